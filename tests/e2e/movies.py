@@ -61,15 +61,78 @@ def filled_stage(shape_id, width, height, rgb):
     return tag(2, body + b.take())
 
 
-def movie(colours, width=400, height=300, rate=12, frames_each=1, background=(255, 255, 255), sound=False):
+def event_sound(seconds=2000 / 5512.5, level=100):
+    """Raw 8-bit mono samples at 5.5 kHz: a 439 Hz tone (a cycle every 4 pi
+    samples) of `level` out of 127."""
+    return bytes(128 + int(level * math.sin(i / 2)) for i in range(int(seconds * 5512.5)))
+
+
+STEPS = [7, 8, 9, 10, 11, 12, 13, 14, 16, 17, 19, 21, 23, 25, 28, 31, 34, 37, 41, 45, 50, 55, 60, 66, 73, 80, 88,
+         97, 107, 118, 130, 143, 157, 173, 190, 209, 230, 253, 279, 307, 337, 371, 408, 449, 494, 544, 598, 658,
+         724, 796, 876, 963, 1060, 1166, 1282, 1411, 1552, 1707, 1878, 2066, 2272, 2499, 2749, 3024, 3327, 3660,
+         4026, 4428, 4871, 5358, 5894, 6484, 7132, 7845, 8630, 9493, 10442, 11487, 12635, 13899, 15289, 16818,
+         18500, 20350, 22385, 24623, 27086, 29794, 32767]
+
+
+def adpcm(samples):
+    """16-bit mono samples coded as the movie format's ADPCM with 4-bit
+    codes: packets of 4096 samples, each opening with its sample and step
+    index, then the codes of an IMA encoder."""
+    bits = Bits()
+    bits.unsigned(2, 2)  # code size: 4 bits
+    index = predicted = 0
+    for i, sample in enumerate(samples):
+        if i % 4096 == 0:
+            index = min(index, 63)  # the packet's field has 6 bits
+            bits.signed(sample, 16)
+            bits.unsigned(index, 6)
+            predicted = sample
+            continue
+        step, diff, code = STEPS[index], sample - predicted, 0
+        if diff < 0:
+            code, diff = 8, -diff
+        delta = step >> 3
+        for bit, part in ((4, step), (2, step >> 1), (1, step >> 2)):
+            if diff >= part:
+                code |= bit
+                diff -= part
+                delta += part
+        predicted = max(-32768, min(32767, predicted - delta if code & 8 else predicted + delta))
+        index = max(0, min(88, index + (-1, -1, -1, -1, 2, 4, 6, 8)[code & 7]))
+        bits.unsigned(code, 4)
+    return bits.take()
+
+
+def sound_tags(kind, seconds, level, rate):
+    """The tags of a movie's first frame that start its sound, and what each
+    later frame carries (stream blocks)."""
+    samples = event_sound(seconds, level)
+    if kind == "stream":
+        per_frame = int(5512.5 / rate) + 1
+        head = tag(45, bytes([0x00, 0x30]) + struct.pack("<H", per_frame))  # raw 8-bit mono 5.5 kHz
+        blocks = [samples[i:i + per_frame] for i in range(0, len(samples), per_frame)]
+        return head, blocks
+    if kind == "adpcm":
+        coded = adpcm([(v - 128) << 8 for v in samples])
+        define = tag(14, struct.pack("<HBI", 1, 0x12, len(samples)) + coded)  # ADPCM mono 5.5 kHz
+    else:
+        define = tag(14, struct.pack("<HBI", 1, 0x00, len(samples)) + samples)  # raw 8-bit mono 5.5 kHz
+    return define + tag(15, struct.pack("<HB", 1, 0)), []
+
+
+def movie(colours, width=400, height=300, rate=12, frames_each=1, background=(255, 255, 255), sound=False,
+          sound_seconds=2000 / 5512.5, sound_level=100):
     """A movie that shows each colour over its whole stage for frames_each
     frames, in turn; it has no actions, so as a player's last frame the last
-    colour stays. With sound, its first frame starts a short event sound."""
+    colour stays. With sound, its first frame starts an event sound (short
+    unless sound_seconds says otherwise): raw samples, or with
+    sound="adpcm" coded; sound="stream" streams the tone instead, a block
+    each frame as long as it lasts."""
     tags = tag(9, bytes(background))
+    blocks = []
     if sound:
-        samples = bytes(128 + int(100 * math.sin(i / 2)) for i in range(2000))
-        tags += tag(14, struct.pack("<HBI", 1, 0x00, len(samples)) + samples)  # raw 8-bit mono 5.5 kHz
-        tags += tag(15, struct.pack("<HB", 1, 0))
+        first, blocks = sound_tags(sound if isinstance(sound, str) else "event", sound_seconds, sound_level, rate)
+        tags += first
     frames = 0
     for i, rgb in enumerate(colours):
         shape = i + 1
@@ -77,6 +140,8 @@ def movie(colours, width=400, height=300, rate=12, frames_each=1, background=(25
         place = bytes([0x02 | (0x01 if i else 0)]) + struct.pack("<HH", 1, shape)  # (move and) character at depth 1
         tags += tag(26, place)
         for _ in range(frames_each):
+            if frames < len(blocks):
+                tags += tag(19, blocks[frames])
             tags += tag(1)
             frames += 1
     tags += tag(0)
