@@ -2,9 +2,9 @@
 
 #include "app/Errors.h"
 #include "platform/File.h"
+#include "platform/ReplacementFile.h"
 #include "platform/FileSystem.h"
 
-#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <span>
@@ -98,34 +98,6 @@ std::optional<int32_t> ParseInteger(std::string_view s) {
     uint32_t bits = static_cast<uint32_t>(v);
     if (negative) bits = 0u - bits;
     return static_cast<int32_t>(bits);
-}
-
-// Deletes the temporary file of a save unless it became the settings file.
-class PendingFile {
-public:
-    explicit PendingFile(std::string path) : path_(std::move(path)) {}
-    ~PendingFile() {
-        if (!kept_) std::remove(path_.c_str());
-    }
-    PendingFile(const PendingFile&) = delete;
-    PendingFile& operator=(const PendingFile&) = delete;
-    const std::string& Path() const { return path_; }
-    void Keep() { kept_ = true; }
-
-private:
-    std::string path_;
-    bool kept_ = false;
-};
-
-// Beside the target, so that the final rename stays within one volume.
-std::string UnusedNameBeside(const std::string& target) {
-    auto stamp = static_cast<uint64_t>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
-    for (;;) {
-        std::string candidate = target + "." + std::to_string(stamp % 1000000007u) + ".tmp";
-        if (!fs::FileExists(candidate)) return candidate;
-        ++stamp;
-    }
 }
 
 }  // namespace
@@ -290,11 +262,15 @@ void ProfileFile::Save() const {
         (fs::IsReadOnlyFile(path_) || !File::Open(path_, File::Mode::ReadWrite)))
         refuse();
 
-    PendingFile pending(UnusedNameBeside(path_));
-    const auto bytes = std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    if (!WriteWholeFile(pending.Path(), bytes)) refuse();
-    if (!fs::RenameOver(pending.Path(), path_)) refuse();
-    pending.Keep();
+    // Written beside the file and moved over it whole, so that a failure
+    // halfway never leaves a settings file cut short.
+    try {
+        ReplacementFile out(path_);
+        if (!out.Stream().Write(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()))) refuse();
+        out.Commit();
+    } catch (const Exception&) {
+        refuse();
+    }
 }
 
 }  // namespace qb

@@ -45,6 +45,8 @@ bool File::Write(std::span<const uint8_t> data) {
     return std::fwrite(data.data(), 1, data.size(), stream_.get()) == data.size();
 }
 
+bool File::Failed() const { return stream_ && std::ferror(stream_.get()) != 0; }
+
 bool File::Flush() { return std::fflush(stream_.get()) == 0; }
 
 bool File::Close() {

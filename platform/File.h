@@ -28,6 +28,8 @@ public:
     bool ReadExact(std::span<uint8_t> buffer) { return Read(buffer) == buffer.size(); }
     bool Write(std::span<const uint8_t> data);
     bool Flush();
+    // Whether a read or write on the stream has failed (as opposed to reaching the end).
+    bool Failed() const;
     // Closes now and reports whether everything written reached the file.
     bool Close();
 

@@ -9,6 +9,7 @@ bool FileExists(const std::string& path);        // a file or a directory
 bool IsDirectory(const std::string& path);
 bool MakeDirectory(const std::string& path);   // one level, false on failure
 bool DeleteTree(const std::string& path);        // file or whole directory, silently
+bool RemoveFile(const std::string& path);        // one file; never a directory
 std::string TempDirectory();                     // the platform's temporary directory
 bool CopyFileTo(const std::string& from, const std::string& to);  // overwrites
 // Leaves the file writable and otherwise plain (archive attribute only on Windows).

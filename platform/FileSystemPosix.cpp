@@ -28,6 +28,8 @@ bool DeleteTree(const std::string& path) {
     return !ec && removed != 0 && removed != static_cast<std::uintmax_t>(-1);
 }
 
+bool RemoveFile(const std::string& path) { return !path.empty() && ::unlink(path.c_str()) == 0; }
+
 std::string TempDirectory() {
     std::error_code ec;
     auto p = std::filesystem::temp_directory_path(ec);

@@ -34,6 +34,8 @@ bool DeleteTree(const std::string& path) {
     return SHFileOperationA(&op) == 0 && !op.fAnyOperationsAborted;
 }
 
+bool RemoveFile(const std::string& path) { return !path.empty() && DeleteFileA(path.c_str()) != 0; }
+
 std::string TempDirectory() {
     char buf[MAX_PATH + 1] = {};
     DWORD n = GetTempPathA(MAX_PATH, buf);
