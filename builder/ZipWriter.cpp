@@ -7,9 +7,11 @@
 #include "platform/File.h"
 #include "platform/FileStamp.h"
 #include "platform/FileSystem.h"
+#include "platform/ReplacementFile.h"
 
 #include <algorithm>
-#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <set>
 
@@ -31,9 +33,7 @@ std::string Folded(const std::string& name) {
 // The archive being written: every write checked, the position tracked.
 class Output {
 public:
-    explicit Output(const std::string& path) : path_(path), file_(File::Open(path, File::Mode::Create)) {
-        if (!file_) throw Exception("Unable to create " + path);
-    }
+    explicit Output(File& file) : file_(file) {}
     void Write(std::span<const uint8_t> bytes) {
         if (!file_.Write(bytes)) NoRoom();
         position_ += bytes.size();
@@ -45,47 +45,20 @@ public:
             NoRoom();
     }
     uint32_t Position() const { return static_cast<uint32_t>(position_); }
-    void Close() {
-        if (!file_.Close()) NoRoom();
-    }
 
 private:
-    std::string path_;
-    File file_;
+    File& file_;
     uint64_t position_ = 0;
 };
-
-// Deletes the file in its destructor unless told it is finished.
-class PartialFile {
-public:
-    explicit PartialFile(std::string path) : path_(std::move(path)) {}
-    ~PartialFile() {
-        if (!done_) fs::DeleteTree(path_);
-    }
-    void Keep() { done_ = true; }
-
-private:
-    std::string path_;
-    bool done_ = false;
-};
-
-std::string UniqueTempName(const std::string& dir) {
-    static std::atomic<unsigned> counter{0};
-    for (unsigned i = 0; i < 10000; ++i) {
-        std::string candidate = dir + "qbzip" + std::to_string(counter++) + ".tmp";
-        if (!fs::FileExists(candidate)) return candidate;
-    }
-    throw Exception("No temporary file name left in " + dir);
-}
 
 std::string WithSeparator(const std::string& dir) {
     if (dir.empty() || dir.back() == '\\' || dir.back() == '/') return dir;
     return dir + (dir.find('\\') != std::string::npos ? "\\" : "/");
 }
 
-std::string TempDirFor(const std::string& tempPath) {
-    if (!tempPath.empty() && fs::IsDirectory(tempPath)) return WithSeparator(tempPath);
-    return WithSeparator(fs::TempDirectory());
+std::string Reason(const char* what) {
+    const int error = errno;
+    return std::string(what) + (error != 0 ? std::string(": ") + std::strerror(error) : std::string());
 }
 
 }  // namespace
@@ -103,9 +76,15 @@ int TZipWriter::Zip() {
 
     // Files that are not there now produce no entry at all.
     std::vector<std::string> files;
-    for (const auto& f : FilesList)
+    for (const auto& f : FilesList) {
         if (fs::StampOf(f)) files.push_back(f);
+        else if (OnNoSuchFile) OnNoSuchFile(*this, f);
+    }
 
+    // Checked before an existing "archive" is opened, so that a folder of
+    // that name is reported as one rather than read as a damaged archive.
+    if (const std::string why = WhyNotWritable(ZipName); !why.empty())
+        throw Exception("Cannot write " + ZipName + ": " + why);
     const bool updating = fs::FileExists(ZipName);
     zip::Directory old;
     File oldArchive;
@@ -138,9 +117,9 @@ int TZipWriter::Zip() {
         }
     }
 
-    const std::string target = updating ? UniqueTempName(TempDirFor(TempPath)) : ZipName;
-    PartialFile partial(target);
-    Output out(target);
+    const bool staged = !TempPath.empty() && fs::IsDirectory(TempPath);
+    ReplacementFile target(ZipName, staged ? WithSeparator(TempPath) : std::string());
+    Output out(target.Stream());
     std::vector<Entry> written;
     std::set<std::string> names;
 
@@ -166,13 +145,31 @@ int TZipWriter::Zip() {
 
     int added = 0;
     for (const auto& path : toAdd) {
+        const auto skip = [&](const std::string& reason) {
+            if (OnSkippingFile) OnSkippingFile(*this, path, reason);
+        };
         const auto stamp = fs::StampOf(path);
+        if (!stamp) {  // gone since the list was made
+            if (OnNoSuchFile) OnNoSuchFile(*this, path);
+            continue;
+        }
+        errno = 0;
         File in = File::Open(path, File::Mode::Read);
-        if (!stamp || !in) continue;  // gone or locked since the list was made: skipped quietly
+        if (!in) {
+            skip(Reason("cannot be opened"));
+            continue;
+        }
         if (stamp->Size > std::numeric_limits<uint32_t>::max()) throw Exception("File too large to zip: " + path);
         Entry e;
         e.Name = ZipEntryName(path);
-        if (!names.insert(Folded(e.Name)).second) continue;  // the first of equally named files wins
+        if (names.count(Folded(e.Name))) {  // the first of equally named files wins
+            skip("another file named " + e.Name + " is in the archive already");
+            continue;
+        }
+        bool skipped = false;
+        if (OnStartZip) OnStartZip(*this, path, skipped);
+        if (skipped) continue;
+        names.insert(Folded(e.Name));
         e.ExternalAttributes = stamp->Attributes;
         e.Time = stamp->DosTime;
         e.Date = stamp->DosDate;
@@ -187,6 +184,9 @@ int TZipWriter::Zip() {
         };
         const zip::CompressedData data =
             zip::CompressEntry(in, PackLevel, [&](std::span<const uint8_t> b) { out.Write(b); }, pump);
+        // A read that failed halfway looks like the file's end to the
+        // compressor; the entry would be cut short without a word.
+        if (in.Failed()) throw Exception("Unable to read " + path);
         if (data.UncompressedSize > std::numeric_limits<uint32_t>::max())
             throw Exception("File too large to zip: " + path);
         e.Method = data.Method;
@@ -206,19 +206,9 @@ int TZipWriter::Zip() {
     if (written.size() > 0xFFFF) throw Exception("Too many files for one archive");
     out.Write(zip::EncodeEndRecord(static_cast<uint16_t>(written.size()), out.Position() - directoryOffset,
                                    directoryOffset, old.Comment));
-    out.Close();
-
-    if (updating) {
-        oldArchive = File();
-        // The finished archive takes the old one's place; if it cannot, the
-        // old archive stays and the new one is removed with the error.
-        if (!fs::RenameOver(target, ZipName)) {
-            if (!fs::CopyFileTo(target, ZipName))
-                throw Exception("Could not copy from " + target + " -> " + ZipName);
-            fs::DeleteTree(target);
-        }
-    }
-    partial.Keep();
+    if (!target.Stream().Flush()) NoRoom();
+    oldArchive = File();  // Windows moves nothing over an open file
+    target.Commit();
     return added;
 }
 

@@ -19,20 +19,33 @@ public:
     bool StorePaths = false;  // names are always the file name alone
     int PackLevel = 6;
     TZipAction ZipAction = TZipAction::zaUpdate;
-    std::string TempPath;     // for an update's new archive; empty: the system's
+    // Where the new archive is written before it takes the old one's place.
+    // Empty: beside the archive itself, so that the final move cannot fail
+    // halfway between volumes.
+    std::string TempPath;
 
     // After each file: the path as listed, its sizes and the archive so far.
     std::function<void(TZipWriter& sender, const std::string& fileName, uint32_t uncompressedSize,
                        uint32_t compressedSize, uint32_t currentZipSize)>
         OnEndZip;
+    // A listed path that names no file; it gets no entry.
+    std::function<void(TZipWriter& sender, const std::string& fileName)> OnNoSuchFile;
+    // A listed file that is left out, and why (it cannot be opened, or an
+    // earlier file of the same name already has its entry).
+    std::function<void(TZipWriter& sender, const std::string& fileName, const std::string& reason)>
+        OnSkippingFile;
+    // Before a file is added; setting `skip` leaves it out.
+    std::function<void(TZipWriter& sender, const std::string& fileName, bool& skip)> OnStartZip;
     // Runs after each piece of compressed output, so a window stays alive.
     std::function<void()> ProcessMessages;
     // Set from ProcessMessages to give up: Zip then raises "User Aborted Operation".
     bool CancelRequested = false;
 
-    // Adds or replaces the listed files; answers how many. Throws
-    // qb::Exception ("Not enough room to write archive", ...) after deleting
-    // whatever it had half written; an archive being updated stays as it was.
+    // Adds or replaces the listed files; answers how many. The archive is
+    // written under a temporary name and takes its place only when complete.
+    // Throws qb::Exception ("Not enough room to write archive", "Cannot write
+    // X: it is a folder", ...) after deleting that temporary file; an
+    // archive that existed stays byte for byte as it was.
     int Zip();
 };
 

@@ -301,29 +301,53 @@ TEST(ZipWriter, FailuresLeaveNoPartialArchive) {
 }
 
 #ifndef _WIN32
-TEST(ZipWriter, ShortWriteReportsNoRoomAndDeletesTheArchive) {
+TEST(ZipWriter, ShortWriteReportsNoRoomAndLeavesWhatWasThere) {
     TempDir dir;
     const std::string file = dir.Write("big.bin", RandomBytes(200000, 4));
-    TZipWriter z;
-    z.ZipName = dir.File("full.zip");
-    z.FilesList = {file};
-    z.PackLevel = 8;
-    // A file-size limit makes the disk look full to this process.
-    struct rlimit old {};
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 50000;
-    setrlimit(RLIMIT_FSIZE, &small);
-    std::string message;
-    try {
-        z.Zip();
-    } catch (const Exception& e) {
-        message = e.what();
+    const std::string small = dir.Write("small.txt", Text(100));
+    for (const bool updating : {false, true}) {
+        SCOPED_TRACE(updating ? "an update" : "a new archive");
+        TZipWriter z;
+        z.ZipName = dir.File("full.zip");
+        if (updating) {
+            z.FilesList = {small};
+            z.Zip();
+        }
+        const auto before = fs::FileExists(z.ZipName) ? test::ReadBytes(z.ZipName) : std::vector<uint8_t>{};
+        z.FilesList = {file};
+        z.PackLevel = 8;
+        // A file-size limit makes the disk look full to this process.
+        struct rlimit old {};
+        getrlimit(RLIMIT_FSIZE, &old);
+        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = old;
+        limit.rlim_cur = 50000;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::string message;
+        try {
+            z.Zip();
+        } catch (const Exception& e) {
+            message = e.what();
+        }
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_EQ(message, "Not enough room to write archive");
+        EXPECT_EQ(fs::FileExists(z.ZipName), updating);
+        if (updating) EXPECT_TRUE(test::ReadBytes(z.ZipName) == before);
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+            EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
     }
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
-    EXPECT_EQ(message, "Not enough room to write archive");
+}
+#endif
+
+#ifdef __linux__
+TEST(ZipWriter, AFileThatFailsToReadFailsTheArchiveInsteadOfCuttingItsEntryShort) {
+    TempDir dir;
+    TZipWriter z;
+    z.ZipName = dir.File("x.zip");
+    // Opens as a plain file, and every read of it fails.
+    z.FilesList = {"/proc/self/mem"};
+    EXPECT_THROW(z.Zip(), Exception);
     EXPECT_FALSE(fs::FileExists(z.ZipName));
 }
 #endif
