@@ -48,12 +48,22 @@ void BuildSession::ChooseOutput(const std::string& path) {
 
 BuildSession::Outcome BuildSession::Build(const std::string& workDir, const Hooks& hooks) {
     if (state_ != State::Ready) return Outcome::Nothing;
+    failure_.clear();
     if (name_.empty()) return Outcome::NeedName;
-    if (!UsableAsFileName(name_)) return Outcome::Failed;
+    if (!UsableAsFileName(name_)) {
+        failure_ = "A file name cannot hold the characters \\ / : * ? \" < > |";
+        return Outcome::Failed;
+    }
     // A folder that cannot be made shows up when the setup file is written.
     try {
         MakeDirectoryPath(outputDir_);
     } catch (const std::exception&) {
+    }
+    // A folder at the output path is no file to replace: asking would only
+    // lead to a failure, and must never lead to the folder being removed.
+    if (fs::IsDirectory(outputPath_)) {
+        failure_ = "Cannot write " + outputPath_ + ": it is a folder";
+        return Outcome::Failed;
     }
     if (!pathChosen_ && fs::FileExists(outputPath_) && hooks.ConfirmReplace && !hooks.ConfirmReplace(outputPath_))
         return Outcome::Declined;
@@ -66,7 +76,8 @@ BuildSession::Outcome BuildSession::Build(const std::string& workDir, const Hook
         builder.OnStep = hooks.Step;
         builder.ProcessMessages = hooks.ProcessMessages;
         builder.Build();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        failure_ = e.what();
         state_ = State::Ready;
         return Outcome::Failed;
     }

@@ -47,6 +47,8 @@ public:
     // Builds the setup file from the settings file "Quenbrook.dat" in workDir
     // (which ends in its separator). A failure leaves no setup file behind.
     Outcome Build(const std::string& workDir, const Hooks& hooks);
+    // Why the last build failed, in words for the user; empty otherwise.
+    const std::string& FailureReason() const { return failure_; }
 
 private:
     void FollowName();
@@ -54,6 +56,7 @@ private:
 
     std::string dataDir_, appDir_, name_;
     std::string outputDir_, outputPath_;
+    std::string failure_;
     bool pathChosen_ = false;
     State state_ = State::Ready;
 };

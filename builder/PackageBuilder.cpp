@@ -8,7 +8,9 @@
 #include "builder/ZipWriter.h"
 #include "platform/File.h"
 #include "platform/FileSystem.h"
+#include "platform/ReplacementFile.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace qb {
@@ -52,9 +54,15 @@ std::vector<std::string> PackageBuilder::ArchiveList() const {
                                       src_.WorkDir + "Uninstall.exe",   Piece("Flash.ocx"),
                                       Piece("language.dat")};
     const SaverSettings s = ReadSettings(src_.WorkDir + kSettingsName, SettingsReader::Editor);
-    files.insert(files.end(), s.Movies.begin(), s.Movies.end());
-    files.insert(files.end(), s.Sounds.begin(), s.Sounds.end());
+    for (const auto& list : {Mapped(s.Movies), Mapped(s.Sounds)}) files.insert(files.end(), list.begin(), list.end());
     return files;
+}
+
+std::vector<std::string> PackageBuilder::Mapped(const std::vector<std::string>& stored) const {
+    if (!MapPath) return stored;
+    std::vector<std::string> mapped;
+    for (const auto& path : stored) mapped.push_back(MapPath(path));
+    return mapped;
 }
 
 void PackageBuilder::Step() const {
@@ -76,36 +84,57 @@ void PackageBuilder::WriteInstallIni(const std::vector<std::string>& movies,
     ini.Save();
 }
 
-void PackageBuilder::MakeArchive(const std::vector<std::string>& files) const {
+size_t PackageBuilder::MakeArchive(const std::vector<std::string>& files,
+                                   const std::vector<std::string>& movies) const {
     const std::string archive = src_.WorkDir + "Install.dat";
-    if (fs::FileExists(archive)) fs::DeleteTree(archive);  // always made anew
+    fs::RemoveFile(archive);  // always made anew
     TZipWriter zip;
     zip.ZipName = archive;
     zip.FilesList = files;
     zip.PackLevel = 8;
     zip.ProcessMessages = ProcessMessages;
-    zip.OnEndZip = [this](TZipWriter&, const std::string&, uint32_t, uint32_t, uint32_t) { Step(); };
+    size_t moviesAdded = 0;
+    zip.OnStartZip = [this](TZipWriter&, const std::string& path, bool&) {
+        if (OnFile) OnFile(path);
+    };
+    zip.OnEndZip = [&](TZipWriter&, const std::string& path, uint32_t, uint32_t, uint32_t) {
+        if (std::find(movies.begin(), movies.end(), path) != movies.end()) ++moviesAdded;
+        Step();
+    };
+    zip.OnNoSuchFile = [this](TZipWriter&, const std::string& path) {
+        if (OnLeftOut) OnLeftOut(path, fs::FileExists(path) ? "not a file" : "not found");
+    };
+    zip.OnSkippingFile = [this](TZipWriter&, const std::string& path, const std::string& reason) {
+        if (OnLeftOut) OnLeftOut(path, reason);
+    };
     zip.Zip();
+    return moviesAdded;
 }
 
 void PackageBuilder::WriteSetupFile() const {
-    File out = File::Open(output_, File::Mode::Create);
-    if (!out) throw Exception("Unable to write to " + output_);
+    ReplacementFile setup(output_);
+    File& out = setup.Stream();
     const std::string pieces[] = {Piece("setup.pak"), Piece("install.pak"), src_.WorkDir + "install.ini",
                                   src_.WorkDir + "Install.dat", Piece("language.dat")};
     package::Trailer trailer;
+    if (OnFile) OnFile(pieces[0]);
     uint64_t offset = AppendPiece(out, pieces[0], output_, ProcessMessages);
     for (size_t i = 1; i < 5; ++i) {
+        if (OnFile) OnFile(pieces[i]);
         const uint32_t length = AppendPiece(out, pieces[i], output_, ProcessMessages);
         if (offset > std::numeric_limits<uint32_t>::max()) throw Exception("Setup file too large");
         trailer.Pieces[i - 1] = {static_cast<uint32_t>(offset), length};
         offset += length;
     }
     const auto tail = package::EncodeTrailer(trailer);
-    if (!out.Write(tail) || !out.Close()) throw Exception("Unable to write to " + output_);
+    if (!out.Write(tail)) throw Exception("Unable to write to " + output_);
+    setup.Commit();
 }
 
 void PackageBuilder::Build() {
+    // Before any work, so that a wrong output path costs nothing.
+    if (const std::string why = WhyNotWritable(output_); !why.empty())
+        throw Exception("Cannot write " + output_ + ": " + why);
     const SaverSettings s = ReadSettings(src_.WorkDir + kSettingsName, SettingsReader::Editor);
     WriteInstallIni(s.Movies, s.Sounds);
     const std::vector<std::string> files = ArchiveList();
@@ -117,13 +146,9 @@ void PackageBuilder::Build() {
     fs::CopyFileTo(Piece("Saver.pak"), src_.WorkDir + name_ + ".scr");
     Step();
 
-    MakeArchive(files);
-    try {
-        WriteSetupFile();
-    } catch (...) {
-        fs::DeleteTree(output_);
-        throw;
-    }
+    if (MakeArchive(files, Mapped(s.Movies)) == 0 && RequireMovie)
+        throw Exception(s.Movies.empty() ? "The settings list no movie" : "None of the listed movies could be added");
+    WriteSetupFile();
 }
 
 }  // namespace qb

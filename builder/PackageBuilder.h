@@ -25,15 +25,28 @@ public:
 
     std::function<void()> OnStep;           // one step of progress done
     std::function<void()> ProcessMessages;  // lets a window repaint during the long parts
+    // The file the build is working on now (a listed file or a piece).
+    std::function<void(const std::string& path)> OnFile;
+    // A listed file the archive goes without, and why.
+    std::function<void(const std::string& path, const std::string& reason)> OnLeftOut;
+    // Where a movie or sound path of the settings is found on this machine
+    // (the settings may have been written on another); unset: as stored.
+    std::function<std::string(const std::string& stored)> MapPath;
+    // Fail rather than build a package that would play nothing.
+    bool RequireMovie = false;
 
-    // Writes everything; throws qb::Exception on any failure, after removing
-    // a setup file it had begun, so that no half-written file looks finished.
+    // Writes everything; throws qb::Exception on any failure. The setup file
+    // is written under a temporary name beside the output and takes its
+    // place only when complete: a failure leaves whatever was at the output
+    // path as it was.
     void Build();
 
 private:
     std::string Piece(const std::string& name) const;
     void WriteInstallIni(const std::vector<std::string>& movies, const std::vector<std::string>& sounds) const;
-    void MakeArchive(const std::vector<std::string>& files) const;
+    // Answers how many of the settings' movies went into the archive.
+    size_t MakeArchive(const std::vector<std::string>& files, const std::vector<std::string>& movies) const;
+    std::vector<std::string> Mapped(const std::vector<std::string>& stored) const;
     void WriteSetupFile() const;
     void Step() const;
 

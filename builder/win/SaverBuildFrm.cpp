@@ -47,8 +47,9 @@ void TSaverBuildFrm::DoCreate() {
 
 void TSaverBuildFrm::ShowOutputPath() { EditPathName->SetText(session_->OutputPath()); }
 
-int TSaverBuildFrm::Message(const std::string& key, int buttons, const std::string& prefix) {
-    return ui::MessageDlg(this, prefix + MultiLan1->GetLString(key), SaverUtils::MessageCaption,
+int TSaverBuildFrm::Message(const std::string& key, int buttons, const std::string& prefix,
+                            const std::string& suffix) {
+    return ui::MessageDlg(this, prefix + MultiLan1->GetLString(key) + suffix, SaverUtils::MessageCaption,
                           buttons | ui::mbIconInfo);
 }
 
@@ -90,7 +91,9 @@ void TSaverBuildFrm::btnBuildClick(ui::Component&) {
     switch (session_->Build(WorkDir, hooks)) {
         case BuildSession::Outcome::NeedName: Message("SaverBuildFrm.str_0", ui::mbOk); break;
         case BuildSession::Outcome::Failed:
-            Message("SaverBuildFrm.str_2", ui::mbOk);
+            // The reason, when known, is what lets the user put it right.
+            Message("SaverBuildFrm.str_2", ui::mbOk, "",
+                    session_->FailureReason().empty() ? "" : "\r\n\r\n" + session_->FailureReason());
             SetInputsEnabled(true);
             pb->SetPosition(0);
             break;

@@ -71,7 +71,7 @@ private:
     void SetInputsEnabled(bool enabled);
     void ShowBuilt();
     // The message text of `key`, after `prefix`, in a box of this window.
-    int Message(const std::string& key, int buttons, const std::string& prefix = {});
+    int Message(const std::string& key, int buttons, const std::string& prefix = {}, const std::string& suffix = {});
 
     // The name, the output path (OutputDir, PathChosen) and the build's state.
     std::unique_ptr<BuildSession> session_;

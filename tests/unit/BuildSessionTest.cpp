@@ -118,6 +118,19 @@ TEST(BuildSession, AFailedBuildLeavesNoSetupFileAndCanBeTriedAgain) {
     EXPECT_TRUE(fs::FileExists(t.s.OutputPath()));
 }
 
+TEST(BuildSession, AFolderAtTheOutputPathIsNeitherOfferedForReplacingNorTouched) {
+    Session t;
+    fs::MakeDirectory(t.In("NewSaver"));
+    fs::MakeDirectory(t.s.OutputPath());
+    t.fx.tmp.Write("NewSaver" + t.fx.sep + "setup.exe" + t.fx.sep + "mine.txt", std::string("keep me"));
+    EXPECT_EQ(t.Build(), BuildSession::Outcome::Failed);
+    EXPECT_TRUE(t.events.empty());  // no question, no build begun
+    EXPECT_NE(t.s.FailureReason().find(t.s.OutputPath() + ": it is a folder"), std::string::npos)
+        << t.s.FailureReason();
+    EXPECT_EQ(test::ReadText(t.s.OutputPath() + t.fx.sep + "mine.txt"), "keep me");
+    EXPECT_EQ(t.s.GetState(), BuildSession::State::Ready);
+}
+
 TEST(BuildSession, RefusesWhatCannotBecomeAPackage) {
     struct Case {
         const char* name;

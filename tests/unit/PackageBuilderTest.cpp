@@ -11,6 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <random>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
 namespace qb {
 namespace {
 
@@ -78,15 +86,119 @@ TEST(PackageBuilder, EquallyNamedFilesYieldOneEntryAndTheLastKind) {
     EXPECT_EQ(ini.ReadString("Files", "Flash.ocx", ""), "4");
 }
 
-TEST(PackageBuilder, AFailedBuildLeavesNoSetupFile) {
-    PackageFixture fx({"cat.swf"});
-    fs::DeleteTree(fx.src.PiecesDir + "install.pak");
-    PackageBuilder b(fx.src, "Saver", fx.Output());
-    EXPECT_THROW(b.Build(), Exception);
-    EXPECT_FALSE(fs::FileExists(fx.Output()));
+// Each way a build can fail, and what the user must then find: the message
+// names what went wrong, and every file and folder that was there before
+// (an earlier setup file above all) is as it was, with nothing added.
+TEST(PackageBuilder, AFailedBuildLeavesWhatWasThereAsItWas) {
+    struct Case {
+        const char* what;
+        std::string output;                 // below the fixture's "out" folder
+        std::vector<std::string> expected;  // parts of the message
+        std::function<void(PackageFixture&)> before;
+        std::function<void(PackageFixture&, const std::string& output)> during;  // as the pieces begin
+    };
+    const auto earlierSetup = [](PackageFixture& fx) { fx.tmp.Write("out" + fx.sep + "setup.exe", std::string("earlier")); };
+    std::vector<Case> cases = {
+        {"the output is a folder", "setup.exe", {"setup.exe", "it is a folder"},
+         [](PackageFixture& fx) {
+             fs::MakeDirectory(fx.tmp.File("out") + fx.sep + "setup.exe");
+             fx.tmp.Write("out" + fx.sep + "setup.exe" + fx.sep + "mine.txt", std::string("keep me"));
+         }},
+        {"the output's folder is missing", "gone/setup.exe", {"gone", "does not exist"}, nullptr},
+        {"the output's folder is a file", "notes.txt/setup.exe", {"notes.txt", "is not a folder"},
+         [](PackageFixture& fx) { fx.tmp.Write("out" + fx.sep + "notes.txt", std::string("notes")); }},
+        {"a piece is missing", "setup.exe", {"install.pak"},
+         [&](PackageFixture& fx) {
+             earlierSetup(fx);
+             fs::RemoveFile(fx.src.PiecesDir + "install.pak");
+         }},
+        {"the new file cannot take the old one's place", "setup.exe", {"setup.exe"}, earlierSetup,
+         [](PackageFixture& fx, const std::string& output) {
+             // Someone puts a folder in its way while the build runs.
+             fs::RemoveFile(output);
+             fs::MakeDirectory(output);
+             fx.tmp.Write("out" + fx.sep + "setup.exe" + fx.sep + "mine.txt", std::string("keep me"));
+         }},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PackageFixture fx({"cat.swf"});
+        fs::MakeDirectory(fx.tmp.File("out"));
+        std::string output = fx.tmp.File("out") + fx.sep + c.output;
+        std::replace(output.begin(), output.end(), '/', fx.sep[0]);
+        if (c.before) c.before(fx);
+        auto snapshot = test::FolderSnapshot(fx.tmp.File("out"));
 
-    PackageBuilder nowhere(fx.src, "Saver", fx.tmp.File("missing-folder") + fx.sep + "setup.exe");
-    EXPECT_THROW(nowhere.Build(), Exception);
+        PackageBuilder b(fx.src, "Saver", output);
+        b.OnFile = [&](const std::string& path) {
+            if (c.during && path == fx.src.PiecesDir + "setup.pak") {
+                c.during(fx, output);
+                snapshot = test::FolderSnapshot(fx.tmp.File("out"));
+                std::erase_if(snapshot, [](const auto& entry) { return entry.first.ends_with(".tmp"); });
+            }
+        };
+        std::string message;
+        try {
+            b.Build();
+        } catch (const Exception& e) {
+            message = e.what();
+        }
+        for (const auto& part : c.expected) EXPECT_NE(message.find(part), std::string::npos) << message;
+        EXPECT_EQ(test::FolderSnapshot(fx.tmp.File("out")), snapshot);
+    }
+}
+
+#ifndef _WIN32
+TEST(PackageBuilder, ADiskThatFillsUpLeavesTheEarlierSetupFile) {
+    PackageFixture fx({"cat.swf"});
+    std::mt19937 random(7);
+    std::string noise(300000, '\0');
+    for (char& c : noise) c = static_cast<char>(random());
+    fx.tmp.Write("media" + fx.sep + "cat.swf", noise);
+    fx.tmp.Write("setup.exe", std::string("earlier"));
+    // A file-size limit makes the disk look full to this process.
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 100000;
+    setrlimit(RLIMIT_FSIZE, &small);
+    std::string message;
+    try {
+        PackageBuilder(fx.src, "Saver", fx.Output()).Build();
+    } catch (const Exception& e) {
+        message = e.what();
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(message, "Not enough room to write archive");
+    EXPECT_TRUE(test::ReadText(fx.Output()) == "earlier");
+    for (const auto& e : std::filesystem::directory_iterator(fx.tmp.Path()))
+        EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+}
+#endif
+
+TEST(PackageBuilder, FilesLeftOutAreToldWithTheirReason) {
+    PackageFixture fx({"cat.swf", "dog.swf", "blank.swf", "owl.swf"});
+    fs::RemoveFile(fx.movies[1]);
+    fs::RemoveFile(fx.movies[3]);
+    fs::MakeDirectory(fx.movies[3]);  // a folder by a movie's name
+    std::vector<std::string> told;
+    PackageBuilder b(fx.src, "Saver", fx.Output());
+    b.OnLeftOut = [&](const std::string& path, const std::string& reason) { told.push_back(path + ": " + reason); };
+    b.RequireMovie = true;
+    b.Build();
+    EXPECT_EQ(told, (std::vector<std::string>{fx.movies[1] + ": not found", fx.movies[3] + ": not a file",
+                                              fx.movies[2] + ": another file named blank.swf is in the archive already"}));
+
+    // With no movie left the package would play nothing: asked to, the
+    // build fails and the setup file already there stays.
+    for (const auto& m : {fx.movies[0], fx.movies[2]}) fs::RemoveFile(m);
+    PackageBuilder empty(fx.src, "Saver", fx.Output());
+    empty.RequireMovie = true;
+    const auto before = test::ReadBytes(fx.Output());
+    EXPECT_THROW(empty.Build(), Exception);
+    EXPECT_EQ(test::ReadBytes(fx.Output()), before);
 }
 
 TEST(PackageMail, ZipsTheSetupFileBesideItOnce) {

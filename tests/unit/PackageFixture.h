@@ -1,4 +1,8 @@
 #pragma once
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,5 +41,20 @@ struct PackageFixture {
     }
     std::string Output() const { return tmp.File("setup.exe"); }
 };
+
+// Every file (with its bytes) and folder below `dir`: what a failed build
+// must leave exactly as it found it.
+inline std::map<std::string, std::string> FolderSnapshot(const std::string& dir) {
+    std::map<std::string, std::string> seen;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+        std::string content = "<folder>";
+        if (!e.is_directory()) {
+            std::ifstream in(e.path(), std::ios::binary);
+            content.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        seen[e.path().string()] = content;
+    }
+    return seen;
+}
 
 }  // namespace qb::test
