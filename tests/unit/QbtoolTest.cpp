@@ -1,4 +1,5 @@
 // qbtool as a user runs it: real processes, real files, exit codes and output.
+#include "platform/FileSystem.h"
 #include "player/MovieFiles.h"
 #include "tests/support/SwfWriter.h"
 #include "tests/support/TempDir.h"
@@ -7,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 
 namespace qb {
 namespace {
@@ -108,25 +110,109 @@ TEST(Qbtool, ZipMakesAnArchiveUnzipAccepts) {
     EXPECT_NE(bad.out.find("Invalid zip archive"), std::string::npos) << bad.out;
 }
 
-TEST(Qbtool, PackageBuildsASetupFileFromPieces) {
+// Pieces, a program folder and a movie, as a user of qbtool has them.
+struct PackageInputs {
     test::TempDir tmp;
-    for (const char* p : {"setup.pak", "install.pak", "Uninstall.pak", "Saver.pak", "language.dat", "blank.swf"})
-        tmp.Write(p, std::string("piece ") + p);
-    std::string movie = tmp.Write("m.swf", SoundMovie());
-    std::string settings = tmp.Write("s.qbk", "[Movies]\r\n" + movie + "=\r\n");
-    std::string out = tmp.File("setup.exe");
-    auto r = RunTool("package " + Quoted(settings) + " --name Cats --pieces " + Quoted(tmp.Path()) + " -o " +
-                     Quoted(out));
+    std::string pieces = tmp.Path() + "pieces/", app = tmp.Path() + "app/", movie;
+    PackageInputs() {
+        for (const auto& d : {pieces, app, tmp.Path() + "media/"}) mkdir(d.c_str(), 0777);
+        for (const char* p : {"setup.pak", "install.pak", "Uninstall.pak", "Saver.pak", "language.dat"})
+            tmp.Write(std::string("pieces/") + p, std::string("piece ") + p);
+        for (const char* p : {"blank.swf", "QbMpegDll.dll"}) tmp.Write(std::string("app/") + p, std::string(p));
+        movie = tmp.Write("media/m.swf", SoundMovie());
+    }
+    std::string Package(const std::string& settings, const std::string& out, const std::string& more = "") const {
+        return "package " + Quoted(settings) + " --name Cats --pieces " + Quoted(pieces) + " -o " + Quoted(out) +
+               " " + more;
+    }
+};
+
+TEST(Qbtool, PackageBuildsASetupFileFromPieces) {
+    PackageInputs in;
+    std::string settings = in.tmp.Write("s.qbk", "[Movies]\r\n" + in.movie + "=\r\n");
+    std::string out = in.tmp.File("setup.exe");
+    auto r = RunTool(in.Package(settings, out, "--app " + Quoted(in.app)));
     EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("] " + in.pieces + "setup.pak\n"), std::string::npos) << r.out;  // progress, a line each
     auto setup = test::ReadBytes(out);
     ASSERT_GT(setup.size(), 40u);
     EXPECT_EQ(std::string(setup.end() - 40, setup.end() - 32), "QBKSETUP");
     EXPECT_EQ(std::string(setup.begin(), setup.begin() + 15), "piece setup.pak");
-
-    auto missing = RunTool("package " + Quoted(settings) + " --name Cats --pieces " + Quoted(tmp.File("nope")) +
-                           " -o " + Quoted(tmp.File("x.exe")));
-    EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(RunTool("package " + Quoted(settings)).exitCode, 1);
+}
+
+// Settings the editor wrote name their files by drive letter: built here only
+// with the drive mapped, and every file left out is named with the reason.
+TEST(Qbtool, PackageOfEditorSettingsMapsDrivesAndNamesWhatItLeavesOut) {
+    PackageInputs in;
+    std::string settings = in.tmp.Write("s.dat", std::string("[Movies]\r\nC:\\media\\m.swf=\r\nC:\\media\\gone.swf=\r\n"));
+    std::string out = in.tmp.File("setup.exe");
+    const std::string app = "--app " + Quoted(in.app);
+
+    auto unmapped = RunTool(in.Package(settings, out, app));
+    EXPECT_EQ(unmapped.exitCode, 1);
+    EXPECT_NE(unmapped.out.find("left out C:\\media\\m.swf: not found (a Windows path"), std::string::npos)
+        << unmapped.out;
+    EXPECT_NE(unmapped.out.find("None of the listed movies"), std::string::npos) << unmapped.out;
+    EXPECT_FALSE(fs::FileExists(out));
+
+    auto mapped = RunTool(in.Package(settings, out, app + " --drive c:=" + Quoted(in.tmp.Path())));
+    EXPECT_EQ(mapped.exitCode, 0) << mapped.out;
+    EXPECT_NE(mapped.out.find("left out C:\\media\\gone.swf (" + in.tmp.Path() + "media/gone.swf): not found\n"), std::string::npos) << mapped.out;
+    EXPECT_NE(test::ReadText(out).find("m.swf"), std::string::npos);
+}
+
+TEST(Qbtool, PackageRefusesAnOutputItCannotWriteAndTouchesNothing) {
+    PackageInputs in;
+    std::string settings = in.tmp.Write("s.qbk", "[Movies]\r\n" + in.movie + "=\r\n");
+    mkdir(in.tmp.File("folder.exe").c_str(), 0777);
+    in.tmp.Write("folder.exe/mine.txt", std::string("keep me"));
+    in.tmp.Write("notes.txt", std::string("notes"));
+    const std::pair<std::string, std::string> cases[] = {
+        {in.tmp.File("folder.exe"), "it is a folder"},
+        {in.tmp.File("missing/setup.exe"), "does not exist"},
+        {in.tmp.File("notes.txt/setup.exe"), "is not a folder"},
+    };
+    for (const auto& [out, reason] : cases) {
+        auto r = RunTool(in.Package(settings, out, "--app " + Quoted(in.app)));
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.out.find("cannot write " + out + ": "), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(reason), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(test::ReadText(in.tmp.File("folder.exe/mine.txt")), "keep me");
+    EXPECT_EQ(test::ReadText(in.tmp.File("notes.txt")), "notes");
+    EXPECT_FALSE(fs::FileExists(in.tmp.File("missing")));
+}
+
+// Without --app, blank.swf and the decoder come from the Windows build of the
+// checkout qbtool was built in (build/win/dist beside build/native).
+TEST(Qbtool, PackageTakesTheProgramFilesFromTheWindowsBuild) {
+    PackageInputs in;
+    std::string settings = in.tmp.Write("s.qbk", "[Movies]\r\n" + in.movie + "=\r\n");
+    const std::string root = in.tmp.Path() + "checkout/";
+    for (const char* d : {"", "build", "build/native", "build/native/tools", "build/win", "build/win/dist"})
+        mkdir((root + d).c_str(), 0777);
+    const std::string tool = root + "build/native/tools/qbtool";
+    ASSERT_TRUE(fs::CopyFileTo(QBTOOL_PATH, tool));
+    chmod(tool.c_str(), 0755);
+    const auto run = [&] {
+        Outcome o{-1, {}};
+        const std::string cmd = Quoted(tool) + " " + in.Package(settings, in.tmp.File("setup.exe")) + " 2>&1";
+        FILE* p = popen(cmd.c_str(), "r");
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) o.out.append(buf, n);
+        const int status = pclose(p);
+        o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return o;
+    };
+    auto none = run();
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_NE(none.out.find("has no blank.swf and QbMpegDll.dll"), std::string::npos) << none.out;
+
+    for (const char* p : {"blank.swf", "QbMpegDll.dll"}) in.tmp.Write(std::string("checkout/build/win/dist/") + p, std::string(p));
+    auto found = run();
+    EXPECT_EQ(found.exitCode, 0) << found.out;
+    EXPECT_NE(found.out.find("from the Windows build"), std::string::npos) << found.out;
 }
 
 TEST(Qbtool, UsageErrors) {

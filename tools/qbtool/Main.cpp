@@ -2,12 +2,11 @@
 #include "app/Errors.h"
 #include "app/SaverSettings.h"
 #include "app/SaverUtils.h"
-#include "builder/PackageBuilder.h"
-#include "builder/ZipWriter.h"
 #include "platform/File.h"
 #include "platform/FileSystem.h"
 #include "player/MovieFiles.h"
 #include "tools/qbtool/MovieCommands.h"
+#include "tools/qbtool/PackageCommands.h"
 
 #include <cstdio>
 #include <string>
@@ -26,11 +25,15 @@ const char kUsage[] =
     "                          defaults applied, missing files dropped\n"
     "  zip ARCHIVE FILE...     add files to a zip archive by name alone, deflated\n"
     "                          at level 8; an existing archive is updated\n"
-    "  package SETTINGS --name NAME --pieces DIR [--app DIR] -o SETUP.exe\n"
-    "                          build a setup file from a settings or project file;\n"
+    "  package SETTINGS --name NAME --pieces DIR [--app DIR] [--drive X:=FOLDER]...\n"
+    "          -o SETUP.exe    build a setup file from a settings or project file;\n"
     "                          DIR holds setup.pak, install.pak, Uninstall.pak,\n"
     "                          Saver.pak, language.dat (and Flash.ocx if any); --app\n"
-    "                          holds blank.swf and QbMpegDll.dll (default: DIR)\n"
+    "                          holds blank.swf and QbMpegDll.dll (default: the\n"
+    "                          Windows build of this checkout, build/win/dist);\n"
+    "                          --drive finds the settings' X:\\ paths in FOLDER.\n"
+    "                          Files left out are named; no movie at all fails.\n"
+    "                          A failed build leaves SETUP.exe as it was.\n"
     "  render MOVIE --frame N --size WxH -o OUT.png [--quality low|medium|high]\n"
     "                          draw frame N (from 0, scripts run as when playing),\n"
     "                          scaled to fit, centred on the movie's background\n"
@@ -102,61 +105,6 @@ int Settings(const std::string& path) {
     return 0;
 }
 
-int Zip(const std::string& archive, const std::vector<std::string>& files) {
-    qb::TZipWriter zip;
-    zip.ZipName = archive;
-    zip.FilesList = files;
-    zip.PackLevel = 8;
-    zip.OnEndZip = [](qb::TZipWriter&, const std::string& name, uint32_t size, uint32_t packed, uint32_t) {
-        std::printf("%s: %u -> %u bytes\n", name.c_str(), size, packed);
-    };
-    const int added = zip.Zip();
-    std::printf("%d file(s) added or replaced in %s\n", added, archive.c_str());
-    return 0;
-}
-
-std::string WithSeparator(std::string dir) {
-    if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
-    return dir;
-}
-
-int Package(const std::vector<std::string>& args) {
-    std::string settings, name, pieces, app, output;
-    for (size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (a == "--name" && hasValue) name = args[++i];
-        else if (a == "--pieces" && hasValue) pieces = args[++i];
-        else if (a == "--app" && hasValue) app = args[++i];
-        else if (a == "-o" && hasValue) output = args[++i];
-        else if (settings.empty() && a.rfind("-", 0) != 0) settings = a;
-        else return Fail("unexpected argument: " + a);
-    }
-    if (settings.empty() || name.empty() || pieces.empty() || output.empty())
-        return Fail("package needs SETTINGS, --name, --pieces and -o");
-    if (!qb::fs::FileExists(settings)) return Fail("cannot open " + settings);
-
-    // The builder works in a folder of its own, as the editor's build does.
-    std::string work = WithSeparator(qb::fs::TempDirectory()) + "qbpackage";
-    while (qb::fs::FileExists(work)) work = qb::NextNumberedName(work);
-    if (!qb::fs::MakeDirectory(work)) return Fail("cannot create " + work);
-    struct Cleanup {
-        std::string dir;
-        ~Cleanup() { qb::fs::DeleteTree(dir); }
-    } cleanup{work};
-    work = WithSeparator(work);
-    if (!qb::fs::CopyFileTo(settings, work + "Quenbrook.dat")) return Fail("cannot copy " + settings);
-
-    pieces = WithSeparator(pieces);
-    qb::PackageBuilder builder({work, app.empty() ? pieces : WithSeparator(app), pieces}, name, output);
-    const int steps = builder.ProgressMax();
-    int done = 0;
-    builder.OnStep = [&] { std::printf("\r%d/%d", ++done, steps), std::fflush(stdout); };
-    builder.Build();
-    std::printf("\nwrote %s\n", output.c_str());
-    return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -172,9 +120,9 @@ int main(int argc, char** argv) {
         if (args.size() == 2 && args[0] == "settings") return Settings(args[1]);
         if (!args.empty() && args[0] == "render") return qbtool::RenderCommand({args.begin() + 1, args.end()});
         if (!args.empty() && args[0] == "bench") return qbtool::BenchCommand({args.begin() + 1, args.end()});
-        if (!args.empty() && args[0] == "package") return Package(args);
+        if (!args.empty() && args[0] == "package") return qbtool::PackageCommand({args.begin() + 1, args.end()});
         if (args.size() >= 3 && args[0] == "zip")
-            return Zip(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
+            return qbtool::ZipCommand(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
     } catch (const std::exception& e) {
         return Fail(e.what());
     }
