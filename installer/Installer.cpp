@@ -8,6 +8,7 @@
 #include "installer/Uninstaller.h"
 #include "platform/File.h"
 #include "platform/FileSystem.h"
+#include "platform/ReplacementFile.h"
 
 #include <algorithm>
 #include <map>
@@ -29,7 +30,7 @@ public:
     ~Placement() {
         if (done_) return;
         for (auto f = files_.rbegin(); f != files_.rend(); ++f) DeleteOneFile(*f);
-        for (const auto& t : aside_) fs::RenameOver(Aside(t), t);
+        for (const auto& [target, aside] : aside_) fs::RenameOver(aside, target);
         for (const auto& d : directories_) RemoveEmptyDirectory(d);
     }
     // Answers the replaced files that could not be deleted (a screensaver
@@ -37,8 +38,8 @@ public:
     std::vector<std::string> Complete() {
         done_ = true;
         std::vector<std::string> left;
-        for (const auto& t : aside_)
-            if (!DeleteOneFile(Aside(t))) left.push_back(Aside(t));
+        for (const auto& [target, aside] : aside_)
+            if (!DeleteOneFile(aside)) left.push_back(aside);
         return left;
     }
 
@@ -46,9 +47,11 @@ public:
     // put it back: reinstalling from a damaged package keeps what was there.
     void Replacing(const std::string& target) {
         if (!fs::FileExists(target)) return;
-        DeleteOneFile(Aside(target));
-        if (!fs::RenameOver(target, Aside(target))) throw Exception("Unable to replace " + target);
-        aside_.push_back(target);
+        // A name nothing uses: a file of the user's that happens to be
+        // called like our usual suffix is not ours to overwrite.
+        std::string aside = UnusedNameBeside(target);
+        if (!fs::RenameOver(target, aside)) throw Exception("Unable to replace " + target);
+        aside_.emplace_back(target, std::move(aside));
     }
 
     // Creates the folder and any missing parents, remembering which were new.
@@ -66,10 +69,8 @@ public:
     const std::vector<std::string>& Directories() const { return directories_; }
 
 private:
-    static std::string Aside(const std::string& path) { return path + ".old"; }
-
     std::vector<std::string> files_;
-    std::vector<std::string> aside_;
+    std::vector<std::pair<std::string, std::string>> aside_;  // target, where it waits
     std::vector<std::string> directories_;
     bool done_ = false;
 };
@@ -88,7 +89,7 @@ private:
 };
 
 void Unpack(ArchiveReader& archive, const ArchiveEntry& entry, const std::string& target, Placement& placement) {
-    const std::string part = target + ".part";
+    const std::string part = UnusedNameBeside(target);
     PartFile cleanup(part);
     {
         File out = File::Open(part, File::Mode::Create);

@@ -14,6 +14,7 @@
 #include "platform/File.h"
 #include "platform/FileSystem.h"
 #include "tests/support/TempDir.h"
+#include "tests/unit/PackageFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -229,21 +230,23 @@ TEST(Installer, ReinstallingKeepsTheEarlierInstallationUntilTheNewOneIsComplete)
         ASSERT_TRUE(WriteWholeFile(log.Files.back(), B("old")));
         WriteInstallLog(d + kInstallLogName, log);
     }
-    const Bytes logBefore = test::ReadBytes(d + kInstallLogName);
-    const Bytes settingsBefore = test::ReadBytes(d + "Quenbrook.dat");
+    // Files of the user's that merely look like our working names are theirs.
+    ASSERT_TRUE(WriteWholeFile(d + "Night Sky.scr.old", B("mine")));
+    ASSERT_TRUE(WriteWholeFile(d + "Night Sky.scr.part", B("mine too")));
+    const auto before = test::FolderSnapshot(dest);
 
     SetupPackage damaged(LateDamaged(pkg));
     EXPECT_THROW(InstallPackage(damaged, dest, {}), Exception);
-    EXPECT_EQ(test::ReadBytes(d + kInstallLogName), logBefore);
-    EXPECT_EQ(test::ReadBytes(d + "Quenbrook.dat"), settingsBefore);
-    EXPECT_EQ(test::ReadBytes(d + P("Movies/stars.swf")), pkg.content["stars.swf"]);
+    EXPECT_EQ(test::FolderSnapshot(dest), before);
     EXPECT_EQ(test::ReadBytes(d + "Night Sky.scr"), pkg.content["Night Sky.scr"]);
-    for (const char* leftover : {"Night Sky.scr.old", "Night Sky.scr.part", "Sounds/tide.mp3.part"})
-        EXPECT_FALSE(fs::FileExists(d + P(leftover))) << leftover;
 
     SetupPackage again(good);
     const InstallLog log = InstallPackage(again, dest, {});
     EXPECT_EQ(log.Files.size(), 10u);  // the new installation's files and the earlier one's extra movie
+    EXPECT_EQ(test::ReadBytes(d + "Night Sky.scr.old"), B("mine"));
+    EXPECT_EQ(test::ReadBytes(d + "Night Sky.scr.part"), B("mine too"));
+    fs::RemoveFile(d + "Night Sky.scr.old");
+    fs::RemoveFile(d + "Night Sky.scr.part");
     EXPECT_TRUE(RemoveInstalledFiles(ReadInstallLog(d + kInstallLogName), d + kInstallLogName).empty());
     EXPECT_FALSE(fs::FileExists(dest));
 }
