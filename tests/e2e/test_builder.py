@@ -2,7 +2,8 @@
 Build, the setup file checked piece by piece and installed silently, the
 package mailed through the recording mail client, Explore To, and the
 window's refusals (closing while it builds, replacing a file the user wants
-to keep) and failures (a missing piece: nothing half-written stays)."""
+to keep) and failures (a missing piece, a folder in the setup file's place:
+what was there stays as it was)."""
 import os
 import shutil
 import stat
@@ -226,19 +227,33 @@ class Builder(E2ECase):
         self.assertEqual(open(setup, "rb").read(), b"an earlier setup file")
         self.assertFalse(os.path.exists(os.path.join(self.work, "install.ini")))
 
-        # Replaced, but the last piece is missing: "Build Error", and no
-        # half-written setup file stays behind.
+        # Replaced, but the last piece is missing: "Build Error", and the
+        # earlier setup file stays as it was, with nothing half-written beside it.
         self.click(BUILD)
         self.answer("Return")
         self.answer("Return")  # Build Error
         self.assertEqual(self.out.until("build done")[-1], "build done ready")
-        self.assertFalse(os.path.exists(setup))
+        self.assertEqual(open(setup, "rb").read(), b"an earlier setup file")
+        self.assertEqual(os.listdir(folder), ["setup.exe"])
 
         # Ready again: with the piece back the next attempt builds.
         os.rename(language + ".away", language)
         self.click(BUILD)
         self.assertEqual(self.out.until("build done")[-1], "build done built")
         self.assertIsNotNone(setup_pieces(setup))
+
+        # A folder where the setup file goes is not offered for replacing:
+        # "Build Error" at once, and the folder and what it holds stay.
+        os.remove(setup)
+        os.makedirs(setup)
+        kept = os.path.join(setup, "notes.txt")
+        with open(kept, "wb") as f:
+            f.write(b"the user's notes")
+        self.click(BUILD)
+        self.answer("Return")  # Build Error
+        self.assertEqual(self.out.until("build done")[-1], "build done ready")
+        self.assertEqual(open(kept, "rb").read(), b"the user's notes")
+        self.assertEqual(os.listdir(setup), ["notes.txt"])
         self.close_builder()
 
     def test_a_chosen_path_stays_and_closing_is_refused_while_building(self):

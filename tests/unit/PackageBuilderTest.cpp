@@ -7,17 +7,14 @@
 #include "builder/ZipDirectory.h"
 #include "platform/File.h"
 #include "platform/FileSystem.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/unit/PackageFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <functional>
 #include <random>
-#ifndef _WIN32
-#include <sys/resource.h>
-#endif
 
 namespace qb {
 namespace {
@@ -156,21 +153,13 @@ TEST(PackageBuilder, ADiskThatFillsUpLeavesTheEarlierSetupFile) {
     for (char& c : noise) c = static_cast<char>(random());
     fx.tmp.Write("media" + fx.sep + "cat.swf", noise);
     fx.tmp.Write("setup.exe", std::string("earlier"));
-    // A file-size limit makes the disk look full to this process.
-    struct rlimit old {};
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 100000;
-    setrlimit(RLIMIT_FSIZE, &small);
     std::string message;
     try {
+        const test::FileSizeLimit full(100000);
         PackageBuilder(fx.src, "Saver", fx.Output()).Build();
     } catch (const Exception& e) {
         message = e.what();
     }
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(message, "Not enough room to write archive");
     EXPECT_TRUE(test::ReadText(fx.Output()) == "earlier");
     for (const auto& e : std::filesystem::directory_iterator(fx.tmp.Path()))

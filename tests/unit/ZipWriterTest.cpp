@@ -4,6 +4,7 @@
 #include "builder/ZipWriter.h"
 #include "app/Errors.h"
 #include "platform/FileSystem.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +14,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
-
-#ifndef _WIN32
-#include <csignal>
-#include <sys/resource.h>
-#endif
 
 namespace qb {
 namespace {
@@ -316,21 +312,13 @@ TEST(ZipWriter, ShortWriteReportsNoRoomAndLeavesWhatWasThere) {
         const auto before = fs::FileExists(z.ZipName) ? test::ReadBytes(z.ZipName) : std::vector<uint8_t>{};
         z.FilesList = {file};
         z.PackLevel = 8;
-        // A file-size limit makes the disk look full to this process.
-        struct rlimit old {};
-        getrlimit(RLIMIT_FSIZE, &old);
-        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = old;
-        limit.rlim_cur = 50000;
-        setrlimit(RLIMIT_FSIZE, &limit);
         std::string message;
         try {
+            const test::FileSizeLimit full(50000);
             z.Zip();
         } catch (const Exception& e) {
             message = e.what();
         }
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
         EXPECT_EQ(message, "Not enough room to write archive");
         EXPECT_EQ(fs::FileExists(z.ZipName), updating);
         if (updating) EXPECT_TRUE(test::ReadBytes(z.ZipName) == before);
