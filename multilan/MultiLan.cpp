@@ -59,6 +59,7 @@ void TMultiLan::AssignTo(ui::Persistent& dest) const {
     auto* d = dynamic_cast<TMultiLan*>(&dest);
     if (!d) return;
     d->SetDeliChar(deliChar_);
+    d->SetCodePage(codePage_);
     d->SetActiveLanguage(activeLanguage_);
     for (Table t : {Captions, Charsets, Collections, DisplayLabels, DlgsCaptions, DoNotTranslage, ExcludeProperties,
                     Fonts, Hints, FontSizes, LangNames}) {
@@ -72,8 +73,8 @@ size_t TMultiLan::FindDelimiter(std::string_view s) const {
     for (size_t i = 0; i < s.size(); ++i) {
         unsigned char c = (unsigned char)s[i];
         if (s[i] == deliChar_) return i;
-        // A GB2312/GBK lead byte takes the next byte with it.
-        if (c >= 0x81 && c <= 0xFE && i + 1 < s.size()) ++i;
+        // A lead byte takes the next byte with it, whatever that looks like.
+        if (IsLeadByte(codePage_, c) && i + 1 < s.size()) ++i;
     }
     return std::string_view::npos;
 }

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/CodePage.h"
 #include "ui/Component.h"
 #include "ui/Strings.h"
 
@@ -25,6 +26,9 @@ public:
 
     char DeliChar() const { return deliChar_; }
     void SetDeliChar(char c) { deliChar_ = c; }
+    // The code page whose double-byte characters the texts are walked by.
+    unsigned CodePage() const { return codePage_; }
+    void SetCodePage(unsigned codePage) { codePage_ = codePage; }
     int ActiveLanguage() const { return activeLanguage_; }
     void SetActiveLanguage(int n);
     const std::string& Language() const { return language_; }
@@ -73,6 +77,7 @@ private:
     size_t FindDelimiter(std::string_view s) const;
 
     char deliChar_ = '{';
+    unsigned codePage_ = SystemCodePage();
     int activeLanguage_ = 0;
     std::string language_;
     ui::Strings tables_[TableCount];

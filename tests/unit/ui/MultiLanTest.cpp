@@ -40,6 +40,7 @@ TEST_F(MultiLanTest, SelectLanguageTextPicksTheColumn) {
         {"a=b{c=d", 2, "c=d"},
     };
     TMultiLan m;
+    m.SetCodePage(936);
     for (auto& c : cases) {
         m.SetActiveLanguage(c.language);
         EXPECT_EQ(m.SelectLanguageText(c.value), c.expected) << c.value << " in language " << c.language;
@@ -48,6 +49,45 @@ TEST_F(MultiLanTest, SelectLanguageTextPicksTheColumn) {
     m.SetActiveLanguage(2);
     EXPECT_EQ(m.SelectLanguageText("A|B{C"), "B{C");
 }
+
+TEST_F(MultiLanTest, TextIsWalkedByTheCodePagesOwnDoubleByteRules) {
+    struct Case {
+        unsigned codePage;
+        const char* value;
+        const char* first;
+        const char* second;
+    } cases[] = {
+        // A half-width katakana is one byte in Shift-JIS, a lead byte in GBK.
+        {932, "\xB1{B", "\xB1", "B"},
+        {936, "\xB1{B", "\xB1{B", "\xB1{B"},
+        // 0x83 0x7B is one Shift-JIS character whose second byte looks like the delimiter.
+        {932, "\x83{x{y", "\x83{x", "y"},
+        {1252, "\x83{x{y", "\x83", "x"},
+        {949, "\xB0{x{y", "\xB0{x", "y"},
+        {950, "\xA4{x{y", "\xA4{x", "y"},
+        {1361, "\xD5{x{y", "\xD5", "x"},  // no Johab character starts with 0xD5
+    };
+    TMultiLan m;
+    for (const auto& c : cases) {
+        m.SetCodePage(c.codePage);
+        m.SetActiveLanguage(1);
+        EXPECT_EQ(m.SelectLanguageText(c.value), c.first) << c.value << " in " << c.codePage;
+        m.SetActiveLanguage(2);
+        EXPECT_EQ(m.SelectLanguageText(c.value), c.second) << c.value << " in " << c.codePage;
+    }
+}
+
+#ifdef _WIN32
+// Our tables stand in for the system's where it has none (natively); here
+// they are checked against the system's own.
+TEST_F(MultiLanTest, LeadByteTablesAgreeWithTheSystems) {
+    for (unsigned codePage : {932u, 936u, 949u, 950u, 1361u, 1252u})
+        for (int c = 0; c < 256; ++c)
+            EXPECT_EQ(IsLeadByteOf(codePage, static_cast<unsigned char>(c)),
+                      IsLeadByte(codePage, static_cast<unsigned char>(c)))
+                << "byte " << c << " of code page " << codePage;
+}
+#endif
 
 TEST_F(MultiLanTest, DecodeLineBreaksReplacesEachCharacterOnItsOwn) {
     EXPECT_EQ(TMultiLan::DecodeLineBreaks("a\x19\x1A" "b\x1A\x19"), "a\r\nb\n\r");
