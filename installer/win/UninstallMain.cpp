@@ -1,7 +1,7 @@
 // Uninstall.exe: removes what setup placed, as its record in the same folder
 // lists it, and the registration. A running program cannot delete its own
 // file, so it first hands over to a copy of itself in the temporary folder,
-// which waits for it to end.
+// which waits for it to end and which the system deletes as it ends.
 #include "app/Errors.h"
 #include "installer/InstallLog.h"
 #include "installer/InstallPlan.h"
@@ -45,12 +45,27 @@ void Say(bool silent, const std::wstring& text, const std::string& name, UINT ic
                 MB_OK | icon);
 }
 
+// A copy of this program that the system deletes once the last handle to it
+// closes. The handle is inheritable, so the copy started from it holds it
+// until it ends, and then nothing of the uninstaller stays behind. It asks
+// for no more than deleting, and shares reading, so that the system can
+// still start the program from the file.
+qb::win::UniqueHandle SelfDeletingCopy(const std::string& copy) {
+    if (!CopyFileA(OwnPath().c_str(), copy.c_str(), FALSE)) return {};
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    qb::win::UniqueHandle file(CreateFileA(copy.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE, &inherit,
+                                           OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (!file) DeleteFileA(copy.c_str());
+    return file;
+}
+
 // Starts a copy of this program from the temporary folder; true when it runs.
 bool HandOver(const std::string& directory, bool silent) {
     char temp[MAX_PATH + 1] = {};
     GetTempPathA(MAX_PATH, temp);
     const std::string copy = std::string(temp) + "qb-uninstall-" + std::to_string(GetCurrentProcessId()) + ".exe";
-    if (!CopyFileA(OwnPath().c_str(), copy.c_str(), FALSE)) return false;
+    const qb::win::UniqueHandle copyFile = SelfDeletingCopy(copy);
+    if (!copyFile) return false;
     // A backslash right before the closing quote would escape it: the folder goes without one.
     std::string folder = directory;
     while (!folder.empty() && folder.back() == '\\') folder.pop_back();
@@ -63,10 +78,8 @@ bool HandOver(const std::string& directory, bool silent) {
     // Started in the temporary folder: a working directory inside the
     // installation folder would keep that folder from being removed.
     const std::wstring tempDir = win::FromAnsi(temp);
-    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, tempDir.c_str(), &si, &pi)) {
-        DeleteFileA(copy.c_str());
-        return false;
-    }
+    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, tempDir.c_str(), &si, &pi))
+        return false;  // and the copy goes with our handle
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     return true;
@@ -98,15 +111,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         const bool handedOver = args.Others.size() == 2 && args.Others[0] == kHandOver;
         if (handedOver) {
             // Wait for the program in the installation folder to end, so that
-            // its file can go too; then this copy leaves with the next restart.
+            // its file can go too.
             const DWORD parent = static_cast<DWORD>(std::wcstoul(args.Others[1].c_str(), nullptr, 10));
             qb::win::UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, parent));
             if (process) WaitForSingleObject(process.Get(), 60000);
-            const int rc = Uninstall(WithTrailingSeparator(args.Directory), args.Silent);
-            // FIXME: without administrator rights the system refuses this, and
-            // the copy stays in the temporary folder.
-            MoveFileExA(OwnPath().c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-            return rc;
+            // This copy's own file goes when the handle it inherited closes, as it ends.
+            return Uninstall(WithTrailingSeparator(args.Directory), args.Silent);
         }
         const std::string directory = args.Directory.empty() ? DirectoryOf(OwnPath()) : args.Directory;
         const InstallLog log = ReadInstallLog(WithTrailingSeparator(directory) + kInstallLogName);

@@ -135,6 +135,9 @@ class PackageInstall(E2ECase):
         # The uninstaller finishes from a copy of itself once the first one has ended.
         harness.wait_until("the installation folder to go", lambda: not os.path.exists(d))
         harness.wait_until("the uninstall entry to go", lambda: self.desktop.reg_query(UNINSTALL_KEY, "UninstallString") is None)
+        # And that copy goes too, once it has ended.
+        harness.wait_until("the uninstaller's temporary copy to go", lambda: not [
+            n for n in os.listdir(self.desktop.temp_dir()) if n.lower().startswith("qb-uninstall-")])
         # The registration goes only while it still names this screensaver.
         boot = re.search(r"^SCRNSAVE\.EXE=(.+)$", self.desktop.system_ini(), re.M | re.I)
         self.assertEqual(boot and boot.group(1).strip(), other)
