@@ -40,6 +40,14 @@ class Deadline(Exception):
     pass
 
 
+MAIL_CLIENT = "Quenbrook Test Mail"
+
+
+def windows_path(path):
+    """A Unix path as wine's programs see it, through drive Z:."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
 def wait_until(what, check, timeout=DEADLINE, interval=0.1):
     """Polls check() until it returns something true; raises Deadline."""
     end = time.monotonic() + timeout
@@ -93,6 +101,7 @@ class Desktop:
         self._write_alsa_config()
         subprocess.run([os.path.join(ROOT, "scripts", "wine-prefix.sh"), "ensure", self.prefix],
                        env=self._env(), check=True)
+        self._install_mail_recorder()
         self.screenshots = os.path.join(WORK, "screenshots")
         os.makedirs(self.screenshots, exist_ok=True)
         self.logs_dir = os.path.join(WORK, "logs")
@@ -126,6 +135,35 @@ class Desktop:
                     "  format \"raw\"\n"
                     "}\n")
 
+    def _install_mail_recorder(self):
+        """Makes the tests' recorder the prefix's mail client, so that mail
+        never reaches a handler the host happens to have."""
+        self.mail_record = os.path.join(WORK, "mail.txt")
+        client = "HKLM\\Software\\Clients\\Mail"
+        for args in ([client, "/ve", "/d", MAIL_CLIENT],
+                     [client + "\\" + MAIL_CLIENT, "/v", "DLLPath", "/d",
+                      windows_path(os.path.join(E2E_TOOLS, "qbmailrec.dll"))]):
+            subprocess.run(["wine", "reg", "add", *args, "/f"], env=self._env(), check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def clear_mail(self):
+        if os.path.exists(self.mail_record):
+            os.remove(self.mail_record)
+
+    def sent_mail(self):
+        """The message last handed to the mail client, once it has been:
+        {"subject": text, "body": text, "flags": text, "to": [...], "attach": [...]}."""
+        wait_until("the mail client to be called", lambda: os.path.exists(self.mail_record))
+        mail = {"to": [], "attach": []}
+        with open(self.mail_record, encoding="latin-1") as f:
+            for line in f.read().splitlines():
+                field, _, value = line.partition(" ")
+                if field in ("to", "attach"):
+                    mail[field].append(value)
+                else:
+                    mail[field] = value
+        return mail
+
     def _env(self):
         env = dict(os.environ)
         env.update({
@@ -134,6 +172,8 @@ class Desktop:
             "WINEDLLOVERRIDES": "mscoree,mshtml=",
             "DISPLAY": self.display or "",
         })
+        if hasattr(self, "mail_record"):
+            env["QB_MAIL_RECORD"] = windows_path(self.mail_record)
         if hasattr(self, "alsa_conf"):
             env["ALSA_CONFIG_PATH"] = self.alsa_conf
         return env
