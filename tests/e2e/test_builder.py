@@ -6,16 +6,15 @@ to keep) and failures (a missing piece, a folder in the setup file's place:
 what was there stays as it was)."""
 import os
 import shutil
-import stat
 import struct
 import subprocess
-import urllib.parse
 import zipfile
 
 import harness
 import movies
 from e2ecase import E2ECase
 from test_languages import Lines
+from test_mail import host_handlers
 from test_package_install import DESKTOP_KEY, UNINSTALL_KEY
 
 BUILDER = "^Quenbrook$"  # the builder and its message boxes share the caption
@@ -122,13 +121,9 @@ class Builder(E2ECase):
 
     def test_builds_a_package_that_installs_and_mails_it(self):
         self.write_settings()
-        record = os.path.join(self.work, "xdg-email.args")
-        recorder = os.path.join(self.work, "bin", "xdg-email")
-        os.makedirs(os.path.dirname(recorder))
-        with open(recorder, "w") as f:
-            f.write(f"#!/bin/sh\nprintf '%s\\n' \"$@\" > '{record}'\n")
-        os.chmod(recorder, os.stat(recorder).st_mode | stat.S_IXUSR)
-        window = self.open_builder(env={"PATH": os.path.dirname(recorder) + os.pathsep + os.environ["PATH"]})
+        env, host_called = host_handlers(self.work)
+        self.desktop.clear_mail()
+        window = self.open_builder(env=env)
 
         # A 386 x 217 client area centred on its owner.
         ox, oy, ow, oh = self.geometry(self.desktop.wait_window(OWNER)[0])
@@ -176,19 +171,14 @@ class Builder(E2ECase):
 
         # Zip and Send: the archive beside the setup file goes to the mail client.
         self.click(SEND)
-        harness.wait_until("the mail client to be called", lambda: os.path.exists(record))
+        mail = self.desktop.sent_mail()
+        self.assertEqual((mail["subject"], mail["body"]), ("Night Sky", ""))
+        self.assertEqual(len(mail["attach"]), 1)
+        self.assertTrue(mail["attach"][0].lower().endswith("\\night sky\\setup.zip"), mail)
+        self.assertFalse(os.path.exists(host_called))
         with zipfile.ZipFile(os.path.join(folder, "setup.zip")) as z:
             self.assertEqual(z.namelist(), ["setup.exe"])
             self.assertEqual(z.read("setup.exe"), b"".join(pieces) + open(setup, "rb").read()[-TRAILER.size:])
-        args = open(record).read().splitlines()
-        # See test_mail: this wine hands a mailto: link without the attachment.
-        if "--subject" in args:
-            self.assertEqual(args[args.index("--subject") + 1], "Night Sky")
-            self.assertTrue(args[args.index("--attach") + 1].endswith("setup.zip"), args)
-        else:
-            query = urllib.parse.parse_qs(urllib.parse.urlsplit(args[0]).query, keep_blank_values=True)
-            self.assertEqual(query["subject"], ["Night Sky"])
-            self.assertEqual(query.get("body", [""]), [""])
 
         # A second Build after success does nothing.
         os.remove(setup)
@@ -236,12 +226,6 @@ class Builder(E2ECase):
         self.assertEqual(open(setup, "rb").read(), b"an earlier setup file")
         self.assertEqual(os.listdir(folder), ["setup.exe"])
 
-        # Ready again: with the piece back the next attempt builds.
-        os.rename(language + ".away", language)
-        self.click(BUILD)
-        self.assertEqual(self.out.until("build done")[-1], "build done built")
-        self.assertIsNotNone(setup_pieces(setup))
-
         # A folder where the setup file goes is not offered for replacing:
         # "Build Error" at once, and the folder and what it holds stay.
         os.remove(setup)
@@ -254,6 +238,13 @@ class Builder(E2ECase):
         self.assertEqual(self.out.until("build done")[-1], "build done ready")
         self.assertEqual(open(kept, "rb").read(), b"the user's notes")
         self.assertEqual(os.listdir(setup), ["notes.txt"])
+
+        # Ready again: with the folder gone and the piece back the next attempt builds.
+        shutil.rmtree(setup)
+        os.rename(language + ".away", language)
+        self.click(BUILD)
+        self.assertEqual(self.out.until("build done")[-1], "build done built")
+        self.assertIsNotNone(setup_pieces(setup))
         self.close_builder()
 
     def test_a_chosen_path_stays_and_closing_is_refused_while_building(self):
@@ -271,8 +262,9 @@ class Builder(E2ECase):
         self.type_name("Other")
 
         self.click(BUILD)
-        archive = os.path.join(self.work, "Install.dat")
-        harness.wait_until("the archive to be begun", lambda: os.path.exists(archive), interval=0.02)
+        # The archive is written beside its final name until it is complete.
+        harness.wait_until("the archive to be begun", lambda: [
+            n for n in os.listdir(self.work) if n.startswith("Install.dat.")], interval=0.02)
         self.click(CLOSE)
         self.key("alt+F4", self.window)
         seen = self.out.until("build done")
