@@ -178,7 +178,8 @@ int TZipWriter::Zip() {
         e.InternalAttributes = 2;  // not known until the data has been seen
         out.Write(zip::EncodeLocalHeader(e));
 
-        const auto pump = [this] {
+        const auto pump = [&] {
+            if (OnFileProgress) OnFileProgress(path, in.Position().value_or(0), stamp->Size);
             if (ProcessMessages) ProcessMessages();
             if (CancelRequested) throw Exception("User Aborted Operation");
         };

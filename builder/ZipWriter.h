@@ -38,6 +38,8 @@ public:
     std::function<void(TZipWriter& sender, const std::string& fileName, bool& skip)> OnStartZip;
     // Runs after each piece of compressed output, so a window stays alive.
     std::function<void()> ProcessMessages;
+    // Runs with ProcessMessages: how much of the file being added has been read.
+    std::function<void(const std::string& fileName, uint64_t done, uint64_t size)> OnFileProgress;
     // Set from ProcessMessages to give up: Zip then raises "User Aborted Operation".
     bool CancelRequested = false;
 

@@ -1,14 +1,18 @@
 #include "builder/win/SaverBuildFrm.h"
 
+#include "app/Errors.h"
 #include "app/SaverUtils.h"
+#include "builder/BackgroundWork.h"
 #include "builder/BuildSession.h"
 #include "builder/PackageMail.h"
 #include "multilan/MultiLan.h"
+#include "platform/FileSystem.h"
 #include "platform/ShellOpen.h"
 #include "platform/SimpleMapi.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 #include "ui/StdControls.h"
+#include "ui/Timer.h"
 #include "widgets/ImageButton.h"
 
 namespace qb {
@@ -24,7 +28,7 @@ HWND HandleOf(const ui::Control& c) {
 
 }  // namespace
 
-TSaverBuildFrm::TSaverBuildFrm(ui::Form* owner) {
+TSaverBuildFrm::TSaverBuildFrm(ui::Form* owner) : mailZip_(std::make_unique<BackgroundWork>()) {
     if (owner)
         SetCenterOn(owner);
     else
@@ -35,6 +39,8 @@ TSaverBuildFrm::~TSaverBuildFrm() = default;
 
 bool TSaverBuildFrm::Building() const { return session_ && session_->GetState() == BuildSession::State::Building; }
 
+bool TSaverBuildFrm::Zipping() const { return mailZip_->Busy(); }
+
 void TSaverBuildFrm::DoCreate() {
     btnTest->SetEnabled(false);
     btnSend->SetEnabled(false);
@@ -42,6 +48,10 @@ void TSaverBuildFrm::DoCreate() {
     // After the language file, which may give the name field its text.
     session_ = std::make_unique<BuildSession>(SaverUtils::DataDir, SaverUtils::ExeDir, EditName->GetText());
     ShowOutputPath();
+    zipTimer_ = &Make<ui::Timer>("ZipTimer");
+    zipTimer_->SetEnabled(false);
+    zipTimer_->SetInterval(50);
+    zipTimer_->SetOnTimer([this](ui::Component&) { ZipTimerTimer(); });
     ui::Form::DoCreate();
 }
 
@@ -121,17 +131,56 @@ void TSaverBuildFrm::btnTestClick(ui::Component&) {
 }
 
 void TSaverBuildFrm::btnSendClick(ui::Component&) {
+    const std::string setup = EditPathName->GetText();
+    // One zip at a time; the buttons are off meanwhile, but a click may be queued.
+    if (!mailZip_->Start([setup](BackgroundWork::Control& c) { ZipForMail(setup, &c); })) return;
+    btnBuild->SetEnabled(false);
+    btnSend->SetEnabled(false);
+    btnTest->SetEnabled(false);
+    pb->SetMin(0);
+    pb->SetMax(1000);
+    pb->SetPosition(0);
+    zipTimer_->SetEnabled(true);
+}
+
+void TSaverBuildFrm::ZipTimerTimer() {
+    if (const uint64_t total = mailZip_->Total()) pb->SetPosition(static_cast<int>(mailZip_->Done() * 1000 / total));
+    const auto outcome = mailZip_->TakeOutcome();
+    if (!outcome) return;
+    zipTimer_->SetEnabled(false);
+    pb->SetPosition(0);
+    btnSend->SetEnabled(true);
+    btnTest->SetEnabled(true);
+    btnBuild->SetEnabled(true);
+    if (closeAfterZip_) {
+        Close();
+        return;
+    }
+    if (outcome->Cancelled) return;
     // Zip errors go to the general error box, and then no mail is started.
-    const std::string archive = ZipForMail(EditPathName->GetText());
-    if (archive.empty()) return;
+    if (!outcome->Error.empty()) throw Exception(outcome->Error);
+    const std::string archive = MailArchivePath(EditPathName->GetText());
+    if (!fs::FileExists(archive)) return;  // there was no setup file to zip
     ui::Form* main = CenterOn() ? CenterOn() : this;
     win::ComposeMailWithAttachment(HandleOf(*main), EditName->GetText(), archive);
 }
 
-void TSaverBuildFrm::btnCancelClick(ui::Component&) { Close(); }
+void TSaverBuildFrm::btnCancelClick(ui::Component&) {
+    if (Zipping()) {
+        mailZip_->Cancel();  // the window stays; the timer sees the zip end
+        return;
+    }
+    Close();
+}
 
 void TSaverBuildFrm::FormCloseQuery(ui::Form&, bool& canClose) {
     if (Building()) canClose = false;
+    // Closing mid-zip gives the zip up; the window goes once it has.
+    if (canClose && Zipping()) {
+        mailZip_->Cancel();
+        closeAfterZip_ = true;
+        canClose = false;
+    }
 }
 
 }  // namespace qb

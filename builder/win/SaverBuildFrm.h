@@ -6,6 +6,7 @@
 
 namespace qb {
 
+class BackgroundWork;
 class BuildSession;
 class TMultiLan;
 class TTransparentButton;
@@ -16,6 +17,7 @@ class Label;
 class Panel;
 class ProgressBar;
 class SaveDialog;
+class Timer;
 }  // namespace ui
 
 // The package builder: turns the screensaver put together in the editor into
@@ -53,6 +55,9 @@ public:
 
     // From the start of a build's file work until it ends; closing is refused meanwhile.
     bool Building() const;
+    // While Zip and Send zips the setup file on its own thread. Cancel (or
+    // closing) gives it up; the window answers all along.
+    bool Zipping() const;
 
 protected:
     void Design() override;
@@ -66,6 +71,7 @@ private:
     void btnSendClick(ui::Component& sender);
     void btnCancelClick(ui::Component& sender);
     void FormCloseQuery(ui::Form& sender, bool& canClose);
+    void ZipTimerTimer();
 
     void ShowOutputPath();
     void SetInputsEnabled(bool enabled);
@@ -75,6 +81,9 @@ private:
 
     // The name, the output path (OutputDir, PathChosen) and the build's state.
     std::unique_ptr<BuildSession> session_;
+    std::unique_ptr<BackgroundWork> mailZip_;
+    ui::Timer* zipTimer_ = nullptr;  // watches mailZip_ from this window's thread
+    bool closeAfterZip_ = false;
 };
 
 }  // namespace qb

@@ -247,7 +247,7 @@ class Builder(E2ECase):
         self.assertIsNotNone(setup_pieces(setup))
         self.close_builder()
 
-    def test_a_chosen_path_stays_and_closing_is_refused_while_building(self):
+    def test_a_chosen_path_stays_closing_is_refused_while_building_and_zipping_can_be_cancelled(self):
         # A sound that takes the zip writer a while, so the build is caught in the act.
         self.write_settings(sound=os.urandom(48 * 1024 * 1024))
         os.makedirs(os.path.join(self.drive, "qbout"), exist_ok=True)
@@ -284,4 +284,21 @@ class Builder(E2ECase):
         self.assertIsNotNone(setup_pieces(os.path.join(out, os.listdir(out)[0])))
         self.assertFalse(os.path.exists(os.path.join(self.app.unix_dir, "Other")))
         self.assertFalse(os.path.exists(os.path.join(self.app.unix_dir, "NewSaver")))
+
+        # Zip and Send zips on a thread of its own: the window answers
+        # meanwhile, and its Cancel gives the zip up, sending nothing.
+        chosen = os.listdir(out)
+        self.desktop.clear_mail()
+        self.click(SEND)
+        harness.wait_until("the mail archive to be begun", lambda: [
+            n for n in os.listdir(out) if n.lower().startswith("chosen.zip.")], interval=0.02)
+        self.click(CLOSE)
+        harness.wait_until("the zip to be given up", lambda: os.listdir(out) == chosen)
+        self.assertIn(self.window, self.desktop.find_windows(BUILDER))
+        self.assertFalse(os.path.exists(self.desktop.mail_record))
+        # Sent again and left to finish: the archive goes to the mail client.
+        self.click(SEND)
+        mail = self.desktop.sent_mail()
+        self.assertEqual(len(mail["attach"]), 1)
+        self.assertTrue(mail["attach"][0].lower().endswith("\\qbout\\chosen.zip"), mail)
         self.close_builder()

@@ -5,14 +5,17 @@
 #include "app/ProfileFile.h"
 #include "builder/PackageLayout.h"
 #include "builder/ZipDirectory.h"
+#include "builder/ZipWriter.h"
 #include "platform/File.h"
 #include "platform/FileSystem.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/WaitFor.h"
 #include "tests/unit/PackageFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
 #include <functional>
 #include <random>
 
@@ -204,6 +207,51 @@ TEST(PackageMail, ZipsTheSetupFileBesideItOnce) {
     // Sent again: the entry is not older than the file, so the archive stays the same.
     EXPECT_EQ(ZipForMail(setup), tmp.File("setup.zip"));
     EXPECT_EQ(test::ReadBytes(tmp.File("setup.zip")), first);
+}
+
+// Zip and Send works on a thread of its own; the window only watches it.
+TEST(PackageMail, ZipsOnAThreadOfItsOwnReportingProgressAndGivingUpWhenAsked) {
+    TempDir tmp;
+    std::mt19937 random(3);
+    std::string noise(600000, '\0');
+    for (char& c : noise) c = static_cast<char>(random());
+    const std::string setup = tmp.Write("setup.exe", noise);
+    const std::string earlier = tmp.File("setup.zip");
+    TZipWriter other;  // an archive from an earlier send, of another file
+    other.ZipName = earlier;
+    other.FilesList = {tmp.Write("notes.txt", std::string("notes"))};
+    other.Zip();
+    const auto before = test::ReadBytes(earlier);
+
+    // Asked to give up before it has zipped anything: the earlier archive stays.
+    std::promise<void> go;
+    std::shared_future<void> gate = go.get_future().share();
+    BackgroundWork work;
+    ASSERT_TRUE(work.Start([&, gate](BackgroundWork::Control& c) {
+        gate.wait();
+        ZipForMail(setup, &c);
+    }));
+    EXPECT_FALSE(work.Start([](BackgroundWork::Control&) {}));  // one at a time
+    EXPECT_TRUE(work.Busy());
+    EXPECT_FALSE(work.TakeOutcome().has_value());  // not ended yet
+    work.Cancel();
+    go.set_value();
+    std::optional<BackgroundWork::Outcome> outcome;
+    ASSERT_TRUE(test::WaitFor([&] { return (outcome = work.TakeOutcome()).has_value(); }));
+    EXPECT_TRUE(outcome->Cancelled);
+    EXPECT_EQ(outcome->Error, "User Aborted Operation");
+    EXPECT_EQ(test::ReadBytes(earlier), before);
+    EXPECT_FALSE(work.Busy());
+
+    // Left to finish: the progress reaches the whole file and the archive holds it.
+    ASSERT_TRUE(work.Start([&](BackgroundWork::Control& c) { ZipForMail(setup, &c); }));
+    ASSERT_TRUE(test::WaitFor([&] { return (outcome = work.TakeOutcome()).has_value(); }));
+    EXPECT_FALSE(outcome->Cancelled);
+    EXPECT_EQ(outcome->Error, "");
+    EXPECT_EQ(work.Total(), noise.size());
+    EXPECT_EQ(work.Done(), noise.size());
+    EXPECT_EQ(ArchiveNames(earlier), (std::vector<std::string>{"notes.txt", "setup.exe"}));
+    EXPECT_EQ(test::FolderSnapshot(tmp.Path()).size(), 3u);  // nothing left beside them
 }
 
 TEST(PackageLayout, TrailerMustDescribeTheWholeFile) {
