@@ -46,7 +46,7 @@ void BuildSession::ChooseOutput(const std::string& path) {
     pathChosen_ = true;
 }
 
-BuildSession::Outcome BuildSession::Build(const std::string& workDir, const Hooks& hooks) {
+BuildSession::Outcome BuildSession::Begin(const Hooks& hooks) {
     if (state_ != State::Ready) return Outcome::Nothing;
     failure_.clear();
     if (name_.empty()) return Outcome::NeedName;
@@ -67,22 +67,45 @@ BuildSession::Outcome BuildSession::Build(const std::string& workDir, const Hook
     }
     if (!pathChosen_ && fs::FileExists(outputPath_) && hooks.ConfirmReplace && !hooks.ConfirmReplace(outputPath_))
         return Outcome::Declined;
-
     state_ = State::Building;
     if (hooks.Started) hooks.Started();
-    try {
-        PackageBuilder builder({workDir, appDir_, dataDir_ + "build" + Separator()}, name_, outputPath_);
-        if (hooks.Progress) hooks.Progress(builder.ProgressMax());
-        builder.OnStep = hooks.Step;
-        builder.ProcessMessages = hooks.ProcessMessages;
+    return Outcome::Begun;
+}
+
+std::function<void(const std::function<void(int, int)>&)> BuildSession::FileWork(const std::string& workDir) const {
+    // Copies: the session may be read by its window while this runs.
+    return [sources = PackageSources{workDir, appDir_, dataDir_ + "build" + Separator()}, name = name_,
+            output = outputPath_](const std::function<void(int, int)>& progress) {
+        PackageBuilder builder(sources, name, output);
+        const int total = builder.ProgressMax();
+        int done = 0;
+        if (progress) progress(0, total);
+        builder.OnStep = [&] {
+            if (progress) progress(++done, total);
+        };
         builder.Build();
+    };
+}
+
+BuildSession::Outcome BuildSession::End(const std::string& error) {
+    failure_ = error;
+    state_ = error.empty() ? State::Built : State::Ready;
+    return error.empty() ? Outcome::Built : Outcome::Failed;
+}
+
+BuildSession::Outcome BuildSession::Build(const std::string& workDir, const Hooks& hooks) {
+    const Outcome begun = Begin(hooks);
+    if (begun != Outcome::Begun) return begun;
+    try {
+        FileWork(workDir)([&](int done, int total) {
+            if (done == 0 && hooks.Progress) hooks.Progress(total);
+            if (done > 0 && hooks.Step) hooks.Step();
+            if (hooks.ProcessMessages) hooks.ProcessMessages();
+        });
     } catch (const std::exception& e) {
-        failure_ = e.what();
-        state_ = State::Ready;
-        return Outcome::Failed;
+        return End(*e.what() ? e.what() : "Unknown error");
     }
-    state_ = State::Built;
-    return Outcome::Built;
+    return End({});
 }
 
 }  // namespace qb

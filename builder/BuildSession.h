@@ -16,6 +16,7 @@ public:
         Declined,  // the user kept the existing setup file
         Failed,    // nothing usable was made; the session is ready again
         Built,
+        Begun,     // from Begin: the file work is to run
     };
 
     // dataDir holds "build\" with the pieces and, by default, a folder per
@@ -45,8 +46,22 @@ public:
         std::function<void()> ProcessMessages;    // keeps the window alive meanwhile
     };
     // Builds the setup file from the settings file "Quenbrook.dat" in workDir
-    // (which ends in its separator). A failure leaves no setup file behind.
+    // (which ends in its separator), all at once: Begin, the file work, End.
+    // A failure leaves an earlier setup file as it was.
     Outcome Build(const std::string& workDir, const Hooks& hooks);
+
+    // The same in three parts, so that a window can run the long middle one
+    // on a thread of its own. Begin checks the name and the output path and
+    // asks about replacing; answers Begun, and the state is Building, when
+    // the file work is to follow.
+    Outcome Begin(const Hooks& hooks);
+    // The file work, for another thread: it touches nothing of the session,
+    // reports its steps as `progress(done, total)` and throws on failure.
+    std::function<void(const std::function<void(int done, int total)>& progress)> FileWork(
+        const std::string& workDir) const;
+    // Takes the file work's end (`error` empty when it succeeded): Built, or
+    // Failed with its reason, and the session ready again.
+    Outcome End(const std::string& error);
     // Why the last build failed, in words for the user; empty otherwise.
     const std::string& FailureReason() const { return failure_; }
 

@@ -15,6 +15,8 @@
 #include "ui/Timer.h"
 #include "widgets/ImageButton.h"
 
+#include <utility>
+
 namespace qb {
 
 QB_CLASS_INFO(TSaverBuildFrm, ui::Form) {}
@@ -28,7 +30,7 @@ HWND HandleOf(const ui::Control& c) {
 
 }  // namespace
 
-TSaverBuildFrm::TSaverBuildFrm(ui::Form* owner) : mailZip_(std::make_unique<BackgroundWork>()) {
+TSaverBuildFrm::TSaverBuildFrm(ui::Form* owner) : work_(std::make_unique<BackgroundWork>()) {
     if (owner)
         SetCenterOn(owner);
     else
@@ -39,7 +41,7 @@ TSaverBuildFrm::~TSaverBuildFrm() = default;
 
 bool TSaverBuildFrm::Building() const { return session_ && session_->GetState() == BuildSession::State::Building; }
 
-bool TSaverBuildFrm::Zipping() const { return mailZip_->Busy(); }
+bool TSaverBuildFrm::Zipping() const { return job_ == Job::Zip; }
 
 void TSaverBuildFrm::DoCreate() {
     btnTest->SetEnabled(false);
@@ -48,10 +50,10 @@ void TSaverBuildFrm::DoCreate() {
     // After the language file, which may give the name field its text.
     session_ = std::make_unique<BuildSession>(SaverUtils::DataDir, SaverUtils::ExeDir, EditName->GetText());
     ShowOutputPath();
-    zipTimer_ = &Make<ui::Timer>("ZipTimer");
-    zipTimer_->SetEnabled(false);
-    zipTimer_->SetInterval(50);
-    zipTimer_->SetOnTimer([this](ui::Component&) { ZipTimerTimer(); });
+    workTimer_ = &Make<ui::Timer>("WorkTimer");
+    workTimer_->SetEnabled(false);
+    workTimer_->SetInterval(50);
+    workTimer_->SetOnTimer([this](ui::Component&) { WorkTimerTimer(); });
     ui::Form::DoCreate();
 }
 
@@ -84,33 +86,46 @@ void TSaverBuildFrm::SetInputsEnabled(bool enabled) {
 
 void TSaverBuildFrm::btnBuildClick(ui::Component&) {
     // A build button without its picture has built this window's package.
-    if (btnBuild->ImageIndex() == -1) return;
+    if (btnBuild->ImageIndex() == -1 || work_->Busy()) return BuildHandled();
     BuildSession::Hooks hooks;
     hooks.ConfirmReplace = [this](const std::string& path) {
         return Message("SaverBuildFrm.str_1", ui::mbOkCancel, path) == ui::mrOk;
     };
     hooks.Started = [this] { SetInputsEnabled(false); };
-    hooks.Progress = [this](int steps) {
-        pb->SetMin(0);
-        pb->SetMax(steps);
-        pb->SetPosition(0);
-    };
-    hooks.Step = [this] { pb->StepIt(); };
-    hooks.ProcessMessages = ui::Application::ProcessMessages;
-
-    switch (session_->Build(WorkDir, hooks)) {
-        case BuildSession::Outcome::NeedName: Message("SaverBuildFrm.str_0", ui::mbOk); break;
-        case BuildSession::Outcome::Failed:
-            // The reason, when known, is what lets the user put it right.
-            Message("SaverBuildFrm.str_2", ui::mbOk, "",
-                    session_->FailureReason().empty() ? "" : "\r\n\r\n" + session_->FailureReason());
-            SetInputsEnabled(true);
+    switch (session_->Begin(hooks)) {
+        case BuildSession::Outcome::Begun: {
+            pb->SetMin(0);
             pb->SetPosition(0);
-            break;
-        case BuildSession::Outcome::Built: ShowBuilt(); break;
-        case BuildSession::Outcome::Declined:
-        case BuildSession::Outcome::Nothing: break;
+            auto fileWork = session_->FileWork(WorkDir);
+            work_->Start([fileWork](BackgroundWork::Control& c) {
+                fileWork([&c](int done, int total) { c.SetProgress(done, total); });
+            });
+            job_ = Job::Build;
+            workTimer_->SetEnabled(true);
+            return;  // handled once the work has ended
+        }
+        case BuildSession::Outcome::NeedName: Message("SaverBuildFrm.str_0", ui::mbOk); break;
+        case BuildSession::Outcome::Failed: BuildEnded(session_->FailureReason()); return;
+        default: break;
     }
+    BuildHandled();
+}
+
+void TSaverBuildFrm::BuildHandled() {
+    if (OnBuildHandled) OnBuildHandled(*this);
+}
+
+void TSaverBuildFrm::BuildEnded(const std::string& error) {
+    if (session_->GetState() == BuildSession::State::Building) session_->End(error);
+    if (session_->GetState() == BuildSession::State::Built) {
+        ShowBuilt();
+    } else {
+        // The reason, when known, is what lets the user put it right.
+        Message("SaverBuildFrm.str_2", ui::mbOk, "", error.empty() ? "" : "\r\n\r\n" + error);
+        SetInputsEnabled(true);
+        pb->SetPosition(0);
+    }
+    BuildHandled();
 }
 
 void TSaverBuildFrm::ShowBuilt() {
@@ -132,22 +147,40 @@ void TSaverBuildFrm::btnTestClick(ui::Component&) {
 
 void TSaverBuildFrm::btnSendClick(ui::Component&) {
     const std::string setup = EditPathName->GetText();
-    // One zip at a time; the buttons are off meanwhile, but a click may be queued.
-    if (!mailZip_->Start([setup](BackgroundWork::Control& c) { ZipForMail(setup, &c); })) return;
+    // One piece of work at a time; the buttons are off meanwhile, but a click may be queued.
+    if (!work_->Start([setup](BackgroundWork::Control& c) { ZipForMail(setup, &c); })) return;
+    job_ = Job::Zip;
     btnBuild->SetEnabled(false);
     btnSend->SetEnabled(false);
     btnTest->SetEnabled(false);
     pb->SetMin(0);
     pb->SetMax(1000);
     pb->SetPosition(0);
-    zipTimer_->SetEnabled(true);
+    workTimer_->SetEnabled(true);
 }
 
-void TSaverBuildFrm::ZipTimerTimer() {
-    if (const uint64_t total = mailZip_->Total()) pb->SetPosition(static_cast<int>(mailZip_->Done() * 1000 / total));
-    const auto outcome = mailZip_->TakeOutcome();
+void TSaverBuildFrm::ShowProgress() {
+    const uint64_t total = work_->Total();
+    if (!total) return;
+    if (job_ == Job::Build) {
+        pb->SetMax(static_cast<int>(total));
+        pb->SetPosition(static_cast<int>(work_->Done()));
+    } else if (job_ == Job::Zip) {
+        pb->SetPosition(static_cast<int>(work_->Done() * 1000 / total));
+    }
+}
+
+void TSaverBuildFrm::WorkTimerTimer() {
+    ShowProgress();
+    const auto outcome = work_->TakeOutcome();
     if (!outcome) return;
-    zipTimer_->SetEnabled(false);
+    workTimer_->SetEnabled(false);
+    const Job ended = std::exchange(job_, Job::None);
+    if (ended == Job::Build) BuildEnded(outcome->Error);
+    if (ended == Job::Zip) ZipEnded(outcome->Cancelled, outcome->Error);
+}
+
+void TSaverBuildFrm::ZipEnded(bool cancelled, const std::string& error) {
     pb->SetPosition(0);
     btnSend->SetEnabled(true);
     btnTest->SetEnabled(true);
@@ -156,9 +189,9 @@ void TSaverBuildFrm::ZipTimerTimer() {
         Close();
         return;
     }
-    if (outcome->Cancelled) return;
+    if (cancelled) return;
     // Zip errors go to the general error box, and then no mail is started.
-    if (!outcome->Error.empty()) throw Exception(outcome->Error);
+    if (!error.empty()) throw Exception(error);
     const std::string archive = MailArchivePath(EditPathName->GetText());
     if (!fs::FileExists(archive)) return;  // there was no setup file to zip
     ui::Form* main = CenterOn() ? CenterOn() : this;
@@ -167,17 +200,20 @@ void TSaverBuildFrm::ZipTimerTimer() {
 
 void TSaverBuildFrm::btnCancelClick(ui::Component&) {
     if (Zipping()) {
-        mailZip_->Cancel();  // the window stays; the timer sees the zip end
+        work_->Cancel();  // the window stays; the timer sees the zip end
         return;
     }
     Close();
 }
 
 void TSaverBuildFrm::FormCloseQuery(ui::Form&, bool& canClose) {
-    if (Building()) canClose = false;
+    if (Building()) {
+        ShowProgress();  // a refusal shows how far the build has come
+        canClose = false;
+    }
     // Closing mid-zip gives the zip up; the window goes once it has.
     if (canClose && Zipping()) {
-        mailZip_->Cancel();
+        work_->Cancel();
         closeAfterZip_ = true;
         canClose = false;
     }

@@ -58,6 +58,9 @@ public:
     // While Zip and Send zips the setup file on its own thread. Cancel (or
     // closing) gives it up; the window answers all along.
     bool Zipping() const;
+    // When a click on Build has been handled: at once, or once the build it
+    // started on its own thread has ended.
+    ui::NotifyEvent OnBuildHandled;
 
 protected:
     void Design() override;
@@ -71,7 +74,11 @@ private:
     void btnSendClick(ui::Component& sender);
     void btnCancelClick(ui::Component& sender);
     void FormCloseQuery(ui::Form& sender, bool& canClose);
-    void ZipTimerTimer();
+    void WorkTimerTimer();
+    void ShowProgress();
+    void BuildEnded(const std::string& error);
+    void ZipEnded(bool cancelled, const std::string& error);
+    void BuildHandled();
 
     void ShowOutputPath();
     void SetInputsEnabled(bool enabled);
@@ -81,8 +88,12 @@ private:
 
     // The name, the output path (OutputDir, PathChosen) and the build's state.
     std::unique_ptr<BuildSession> session_;
-    std::unique_ptr<BackgroundWork> mailZip_;
-    ui::Timer* zipTimer_ = nullptr;  // watches mailZip_ from this window's thread
+    // The long work, one at a time, on a thread of its own: the build's file
+    // work or Zip and Send's zip.
+    enum class Job { None, Build, Zip };
+    std::unique_ptr<BackgroundWork> work_;
+    Job job_ = Job::None;
+    ui::Timer* workTimer_ = nullptr;  // watches work_ from this window's thread
     bool closeAfterZip_ = false;
 };
 

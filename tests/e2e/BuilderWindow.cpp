@@ -63,10 +63,8 @@ int main(int argc, char** argv) {
                          : "close refused " + std::to_string(f->pb->Position()) + "/" + std::to_string(f->pb->Max()));
         };
         frm->OnShow = [](ui::Component&) { Say("shown"); };
-        // The build runs inside the click: when the handler returns it is over.
-        auto click = frm->btnBuild->OnClick;
-        frm->btnBuild->OnClick = [click, f = frm.get()](ui::Component& sender) {
-            click(sender);
+        // The build runs on a thread of its own; the window says when a click's build is over.
+        frm->OnBuildHandled = [f = frm.get()](ui::Component&) {
             Say(std::string("build done ") + (f->btnSend->Enabled() ? "built" : "ready"));
         };
         frm->ShowModal();
