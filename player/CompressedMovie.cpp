@@ -80,8 +80,9 @@ Inflation InflateStream(CompressedReader& in, const std::function<bool(std::span
     Inflater inflater;
     z_stream& z = inflater.z;
     std::vector<uint8_t> out(kPiece);
+    bool drained = true;  // zlib holds no output back for want of room
     for (;;) {
-        if (z.avail_in == 0) {
+        if (z.avail_in == 0 && drained) {
             const auto piece = in.Next();
             if (piece.empty()) return {StreamEnd::CutShort, {}};
             z.next_in = const_cast<Bytef*>(piece.data());
@@ -91,6 +92,7 @@ Inflation InflateStream(CompressedReader& in, const std::function<bool(std::span
         z.avail_out = static_cast<uInt>(out.size());
         const int rc = inflate(&z, Z_NO_FLUSH);
         const size_t made = out.size() - z.avail_out;
+        drained = z.avail_out != 0;
         if (made > 0 && !receive(std::span<const uint8_t>(out.data(), made))) return {StreamEnd::Enough, {}};
         if (rc == Z_STREAM_END) return {StreamEnd::Complete, {}};
         if (rc == Z_OK) continue;

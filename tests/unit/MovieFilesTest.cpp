@@ -487,6 +487,18 @@ Bytes LargeStreamMovie() {
     return swf.Movie();
 }
 
+// A movie whose bytes behind the 8-byte header fill exactly `body` bytes:
+// a sound of silence padded to fit, started once.
+Bytes MovieWithBodyOf(size_t body) {
+    const auto write = [](size_t samples) {
+        SwfWriter swf;
+        swf.DefineSound(1, Bytes(samples, 0x80), TagForm::Long).StartSound(1).ShowFrame().End();
+        return swf.Movie();
+    };
+    const size_t probe = write(100).size() - 8;
+    return write(100 + body - probe);
+}
+
 struct MovieCase {
     const char* name;
     Bytes movie;  // uncompressed
@@ -534,6 +546,7 @@ std::vector<MovieCase> SoundMovies() {
         {"every kind of sound tag", SoundMovie(false)},
         {"already silent", SoundMovie(true)},
         {"larger than a read piece", LargeStreamMovie()},
+        {"inflating to whole read pieces", MovieWithBodyOf(2 * 64 * 1024)},
     };
 }
 
