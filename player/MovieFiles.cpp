@@ -2,6 +2,7 @@
 
 #include "app/Errors.h"
 #include "platform/File.h"
+#include "platform/ReplacementFile.h"
 
 #include <algorithm>
 #include <array>
@@ -25,12 +26,9 @@ constexpr uint16_t kSilencedStreamBlock = 555;
 // SOUNDINFO flags with only SyncStop set: the sound is stopped, not started.
 constexpr uint8_t kSyncStopOnly = 0x20;
 
-// Signature, version and file length precede the frame rectangle.
-constexpr size_t kRectOffset = 8;
+constexpr size_t kRectOffset = kMovieRectOffset;
 
-bool HasMovieSignature(std::span<const uint8_t> bytes) {
-    return bytes.size() >= 3 && bytes[0] == 'F' && bytes[1] == 'W' && bytes[2] == 'S';
-}
+bool HasMovieSignature(std::span<const uint8_t> bytes) { return MovieKindOf(bytes) == MovieKind::Plain; }
 
 uint16_t ReadU16(std::span<const uint8_t> b, uint64_t at) {
     return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
@@ -39,12 +37,6 @@ uint16_t ReadU16(std::span<const uint8_t> b, uint64_t at) {
 uint32_t ReadU32(std::span<const uint8_t> b, uint64_t at) {
     return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
            static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
-}
-
-// Byte size of the bit-packed RECT whose first byte is given.
-size_t RectSize(uint8_t firstByte) {
-    const unsigned bits = firstByte >> 3;
-    return (5 + 4 * bits + 7) / 8;
 }
 
 // Reads the RECT fields most significant bit first; the caller has checked
@@ -77,7 +69,7 @@ int32_t TwipsToPixels(int32_t twips) { return twips / 20; }  // truncates toward
 // Where the first tag starts, or 0 when the header is cut short.
 uint64_t FirstTagOffset(std::span<const uint8_t> movie) {
     if (movie.size() <= kRectOffset) return 0;
-    const uint64_t end = kRectOffset + RectSize(movie[kRectOffset]) + 4;  // + frame rate, frame count
+    const uint64_t end = MovieHeaderSize(movie[kRectOffset]);
     return end <= movie.size() ? end : 0;
 }
 
@@ -157,15 +149,10 @@ void SilenceTags(std::span<uint8_t> movie, uint64_t first) {
     }
 }
 
-struct MovieSpan {
-    uint64_t offset;
-    uint32_t length;
-};
-
 // The appended movie of a projector: the last four bytes give its length L,
-// four unexamined bytes precede them, and the movie must start with "FWS".
-// L + 8 is computed in 64 bits so that a huge L cannot wrap to a small one.
-std::optional<MovieSpan> LocateProjectorMovie(File& file) {
+// four unexamined bytes precede them, and the movie must start with a movie
+// signature. L + 8 is computed in 64 bits so that a huge L cannot wrap to a small one.
+std::optional<MovieRegion> LocateProjectorMovie(File& file) {
     const auto size = file.Size();
     if (!size || *size < 8) return std::nullopt;
     std::array<uint8_t, 4> tail{};
@@ -174,8 +161,9 @@ std::optional<MovieSpan> LocateProjectorMovie(File& file) {
     if (uint64_t{length} + 8 > *size) return std::nullopt;
     const uint64_t offset = *size - length - 8;
     std::array<uint8_t, 3> signature{};
-    if (!file.Seek(offset) || !file.ReadExact(signature) || !HasMovieSignature(signature)) return std::nullopt;
-    return MovieSpan{offset, length};
+    if (!file.Seek(offset) || !file.ReadExact(signature) || MovieKindOf(signature) == MovieKind::NotAMovie)
+        return std::nullopt;
+    return MovieRegion{offset, length};
 }
 
 }  // namespace
@@ -191,13 +179,13 @@ void ExtractProjectorMovie(const std::string& projectorPath, const std::string& 
     const auto movie = LocateProjectorMovie(projector);
     if (!movie) return;
 
-    if (!projector.Seek(movie->offset)) throw Exception("Unable to read " + projectorPath);
+    if (!projector.Seek(movie->Offset)) throw Exception("Unable to read " + projectorPath);
     File out = File::Open(moviePath, File::Mode::Create);
     if (!out) throw Exception("Unable to write to " + moviePath);
 
     // Copied in pieces: a projector's movie can be far larger than worth holding at once.
-    std::vector<uint8_t> buffer(std::min<uint64_t>(movie->length, 1 << 16));
-    uint64_t left = movie->length;
+    std::vector<uint8_t> buffer(std::min<uint64_t>(movie->Length, 1 << 16));
+    uint64_t left = movie->Length;
     while (left > 0) {
         const std::span<uint8_t> piece(buffer.data(), static_cast<size_t>(std::min<uint64_t>(left, buffer.size())));
         if (!projector.ReadExact(piece)) throw Exception("Unable to read " + projectorPath);
@@ -228,29 +216,72 @@ namespace {
 // The longest header: 8 bytes, a RECT of 31-bit fields (17 bytes), rate and count.
 constexpr size_t kLongestHeader = 8 + 17 + 4;
 
-std::vector<uint8_t> ReadHeaderAt(File& file, uint64_t offset, uint64_t available) {
-    std::vector<uint8_t> header(static_cast<size_t>(std::min<uint64_t>(kLongestHeader, available)));
-    if (!file.Seek(offset)) return {};
-    header.resize(file.Read(header));
-    return header;
+MovieStart ReadStartAt(File& file, const MovieRegion& region) {
+    MovieStart start;
+    start.Region = region;
+    start.Header.resize(static_cast<size_t>(std::min<uint64_t>(kLongestHeader, region.Length)));
+    if (!file.Seek(region.Offset)) return {};
+    start.Header.resize(file.Read(start.Header));
+    start.Kind = MovieKindOf(start.Header);
+    if (start.Kind == MovieKind::Lzma) {
+        start.Header.resize(std::min(start.Header.size(), kRectOffset));
+    } else if (start.Kind == MovieKind::Zlib) {
+        start.Header.resize(std::min(start.Header.size(), kRectOffset));
+        start.Header[0] = 'F';
+        if (start.Header.size() == kRectOffset) {
+            const auto body = InflateStart(file, region, kLongestHeader - kRectOffset);
+            start.Header.insert(start.Header.end(), body.begin(), body.end());
+        }
+    }
+    return start;
+}
+
+[[noreturn]] void ThrowLzma(const std::string& path) {
+    throw MovieError(path, "LZMA-compressed (ZWS) movies are not supported");
+}
+
+// Inflates, silences and writes back compressed. The file is replaced only
+// once the new one is complete, and not at all when nothing was loud.
+void MuteCompressedMovie(const std::string& path, File& file, const MovieRegion& region) {
+    std::vector<uint8_t> movie = InflateMovie(file, region, path);
+    const std::vector<uint8_t> original = movie;
+    MuteMovieBytes(movie);
+    if (movie == original) return;
+    const std::vector<uint8_t> packed = CompressMovie(movie);
+    file = File();  // closed before it is replaced: Windows renames no open file
+    ReplacementFile out(path);
+    if (!out.Stream().Write(packed)) throw Exception("Unable to write to " + path);
+    out.Commit();
 }
 }  // namespace
 
-std::vector<uint8_t> ReadMovieHeader(const std::string& path) {
+MovieStart ReadMovieStart(const std::string& path) {
     File file = File::Open(path, File::Mode::Read);
-    return file ? ReadHeaderAt(file, 0, kLongestHeader) : std::vector<uint8_t>{};
+    if (!file) return {};
+    const auto size = file.Size();
+    return size ? ReadStartAt(file, {0, *size}) : MovieStart{};
 }
 
-std::vector<uint8_t> ReadProjectorMovieHeader(const std::string& path) {
+MovieStart ReadProjectorMovieStart(const std::string& path) {
     File file = File::Open(path, File::Mode::Read);
     if (!file) return {};
     const auto movie = LocateProjectorMovie(file);
-    return movie ? ReadHeaderAt(file, movie->offset, movie->length) : std::vector<uint8_t>{};
+    return movie ? ReadStartAt(file, *movie) : MovieStart{};
 }
 
 void ReadMovieInfo(const std::string& path, TMovieInfo& info) {
-    ParseMovieInfo(ReadMovieHeader(path), info);
+    ParseMovieInfo(ReadMovieStart(path).Header, info);
 }
+
+void CheckMovie(const std::string& path, const MovieStart& start) {
+    if (start.Kind == MovieKind::Lzma) ThrowLzma(path);
+    if (start.Kind != MovieKind::Zlib) return;
+    File file = File::Open(path, File::Mode::Read);
+    if (!file) throw MovieError(path, "cannot be read");
+    CheckCompressedMovie(file, start.Region, path);
+}
+
+void CheckMovie(const std::string& path) { CheckMovie(path, ReadMovieStart(path)); }
 
 bool MuteMovieBytes(std::span<uint8_t> movie) {
     if (!HasMovieSignature(movie)) return false;
@@ -258,15 +289,26 @@ bool MuteMovieBytes(std::span<uint8_t> movie) {
     return true;
 }
 
-// Muting is best effort: the player plays the movie with its sound rather
-// than not at all, so failures here are not reported.
+// Muting an uncompressed movie is best effort: the player plays the movie
+// with its sound rather than not at all, so failures here are not reported.
+// A compressed movie that cannot be inflated is another matter: the player
+// would play whatever it makes of it, sound and all, so that is reported.
 void MuteMovie(const std::string& path) {
     File file = File::Open(path, File::Mode::ReadWrite);
     if (!file) return;
     const auto size = file.Size();
     if (!size || *size < 3) return;  // too short even for the signature
+    std::array<uint8_t, 3> signature{};
+    if (!file.ReadExact(signature)) return;
+    switch (MovieKindOf(signature)) {
+    case MovieKind::Zlib: return MuteCompressedMovie(path, file, {0, *size});
+    case MovieKind::Lzma: ThrowLzma(path);
+    case MovieKind::Plain: break;
+    case MovieKind::NotAMovie: return;
+    }
+
     std::vector<uint8_t> movie(static_cast<size_t>(*size));
-    if (!file.ReadExact(movie) || !HasMovieSignature(movie)) return;
+    if (!file.Seek(0) || !file.ReadExact(movie)) return;
 
     const std::vector<uint8_t> original = movie;
     MuteMovieBytes(movie);

@@ -9,12 +9,14 @@ namespace qb {
 bool IsProjectorPath(const std::string& path) { return HasExtension(path, ".exe"); }
 
 MovieRotation::MovieRotation(MovieRotationConfig config, MovieControl& control, MovieTimers& timers,
-                             std::function<int32_t(int32_t)> random, std::function<void(bool)> onLoading)
+                             std::function<int32_t(int32_t)> random, std::function<void(bool)> onLoading,
+                             std::function<void(const std::string&)> onSkipped)
     : config_(std::move(config)),
       control_(control),
       timers_(timers),
       random_(std::move(random)),
       onLoading_(std::move(onLoading)),
+      onSkipped_(std::move(onSkipped)),
       watch_(config_.Kind) {}
 
 void MovieRotation::Start() {
@@ -24,6 +26,7 @@ void MovieRotation::Start() {
 }
 
 void MovieRotation::LoadMovie(int32_t index) {
+    skipped_ = false;
     if (index < 0 || index >= static_cast<int32_t>(config_.Movies.size())) return;
     if (config_.Kind == MovieEndWatch::Kind::Preview) LoadPreview(index);
     else LoadFullScreen(index);
@@ -32,17 +35,25 @@ void MovieRotation::LoadMovie(int32_t index) {
 void MovieRotation::LoadFullScreen(int32_t index) {
     current_ = index;
     if (onLoading_) onLoading_(true);
-    std::string path = config_.Movies[index];
+    const std::string& listed = config_.Movies[index];
+    std::string path = listed;
     if (fs::FileExists(config_.WorkingCopy)) fs::DeleteTree(config_.WorkingCopy);
     if (IsProjectorPath(path)) {
         ExtractProjectorMovie(path, config_.WorkingCopy);
         path = config_.WorkingCopy;
-        if (!config_.MovieBgSound) MuteMovie(path);
     } else if (!config_.MovieBgSound) {
         fs::CopyFileTo(path, config_.WorkingCopy);
         fs::SetArchiveOnly(config_.WorkingCopy);
         path = config_.WorkingCopy;
-        MuteMovie(path);
+    }
+    // A movie the engine would show broken or not at all, or with sound
+    // that was asked away, is not shown.
+    try {
+        if (config_.MovieBgSound) CheckMovie(path);
+        else MuteMovie(path);
+    } catch (const MovieError& e) {
+        Skip(listed, e.Reason());
+        return;
     }
     TMovieInfo info{};
     ReadMovieInfo(path, info);
@@ -70,7 +81,12 @@ void MovieRotation::LoadPreview(int32_t index) {
         fs::CopyFileTo(listed, config_.WorkingCopy);
         fs::SetArchiveOnly(config_.WorkingCopy);
     }
-    MuteMovie(config_.WorkingCopy);
+    try {
+        MuteMovie(config_.WorkingCopy);
+    } catch (const MovieError& e) {
+        Skip(listed, e.Reason());
+        return;
+    }
     control_.SetMovie(config_.WorkingCopy);
     StartPlaying();
 }
@@ -85,6 +101,18 @@ void MovieRotation::StartPlaying() {
     }
     control_.Play();
     watching_ = true;
+}
+
+// The movie's turn ends before it began: whatever the screen shows stays
+// through the pause, and then the next movie comes. A list of one has no
+// next movie to go on with and is not tried again.
+void MovieRotation::Skip(const std::string& listed, const std::string& why) {
+    skipped_ = true;
+    watching_ = false;
+    timers_.SetWatching(false);
+    if (config_.Movies.size() > 1) timers_.SetInterval(true);
+    if (onSkipped_) onSkipped_("skipped " + listed + ": " + why);
+    if (onLoading_ && config_.Kind == MovieEndWatch::Kind::FullScreen) onLoading_(false);
 }
 
 void MovieRotation::EndMovie() {
@@ -111,9 +139,9 @@ void MovieRotation::SlowTick() {
 void MovieRotation::IntervalTick() {
     const auto count = static_cast<int32_t>(config_.Movies.size());
     LoadMovie(NextIndex(current_, count, config_.RandomOrder, random_));
-    // Only after a load that went through: a failed one is tried again with
-    // the next movie after another pause.
-    timers_.SetInterval(false);
+    // Only after a load that went through: a failed or skipped one is
+    // followed by the next movie after another pause.
+    if (!skipped_) timers_.SetInterval(false);
 }
 
 }  // namespace qb

@@ -32,8 +32,12 @@ public:
     // `random(n)`: a uniform number in 0..n-1. `onLoading(true/false)` brackets
     // each load of the full-screen player (input is ignored meanwhile); when a
     // load throws, the caller reports the error and ends the bracket itself.
+    // `onSkipped(line)` is told, in a line naming the listed file, of each
+    // movie that cannot be played (an LZMA movie, damaged compressed data);
+    // its turn ends at once and the next movie follows after the usual pause.
     MovieRotation(MovieRotationConfig config, MovieControl& control, MovieTimers& timers,
-                  std::function<int32_t(int32_t)> random, std::function<void(bool)> onLoading = {});
+                  std::function<int32_t(int32_t)> random, std::function<void(bool)> onLoading = {},
+                  std::function<void(const std::string&)> onSkipped = {});
 
     // The first movie, at random or the first of the list; nothing for an empty list.
     void Start();
@@ -55,6 +59,7 @@ private:
     void LoadFullScreen(int32_t index);
     void LoadPreview(int32_t index);
     void StartPlaying();
+    void Skip(const std::string& listed, const std::string& why);
     bool Guarded() const;
 
     MovieRotationConfig config_;
@@ -62,9 +67,11 @@ private:
     MovieTimers& timers_;
     std::function<int32_t(int32_t)> random_;
     std::function<void(bool)> onLoading_;
+    std::function<void(const std::string&)> onSkipped_;
     MovieEndWatch watch_;
     int32_t current_ = 0;
     bool watching_ = false;
+    bool skipped_ = false;  // the last load gave up on its movie
 };
 
 // Projector files (".exe" in any letter case) always play from a working copy.

@@ -192,7 +192,14 @@ void TFlashMainFrm::PreviewSelectedMovie(bool force) {
             break;
         default: break;
     }
-    if (plan.Mute) MuteMovie(shown);
+    if (plan.Mute) {
+        try {
+            MuteMovie(shown);
+        } catch (const MovieError& e) {
+            // The working copy's name would mean nothing to the user.
+            throw Exception(request.Focused + ": " + e.Reason());
+        }
+    }
     swfPreview->InputFilterActive = false;
     swfPreview->SetMovie(Wide(shown));
     swfPreview->SetBackgroundColor(static_cast<int32_t>(SwapRedBlue(btnBgColor->ActiveColor())));

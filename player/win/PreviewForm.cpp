@@ -4,6 +4,7 @@
 #include "app/SaverUtils.h"
 #include "platform/FileSystem.h"
 #include "player/MovieFiles.h"
+#include "player/PlayerLog.h"
 #include "player/ShockwaveFlash.h"
 #include "player/ThreadedTimer.h"
 #include "player/win/FlashMovieControl.h"
@@ -85,9 +86,10 @@ void TPreviewForm::FormShow() {
     config.RandomOrder = !o.Sequence;
     config.BlankMovie = SaverUtils::ExeDir + "blank.swf";
     config.WorkingCopy = SaverUtils::TempDir + "DEDIVudaz.swf";
-    movies_ = std::make_unique<MovieRotation>(config, *control_, *timers_, [this](int32_t n) {
-        return std::uniform_int_distribution<int32_t>(0, n - 1)(random_);
-    });
+    movies_ = std::make_unique<MovieRotation>(
+        config, *control_, *timers_,
+        [this](int32_t n) { return std::uniform_int_distribution<int32_t>(0, n - 1)(random_); }, nullptr,
+        WritePlayerLog);
     Load([this] { movies_->Start(); });
 }
 

@@ -6,6 +6,7 @@
 #include "platform/FileSystem.h"
 #include "player/MPEGPlayer.h"
 #include "player/MovieFiles.h"
+#include "player/PlayerLog.h"
 #include "player/ShockwaveFlash.h"
 #include "player/ThreadedTimer.h"
 #include "player/win/FlashMovieControl.h"
@@ -137,7 +138,8 @@ void TSaverMainForm::FormShow() {
     config.BlankMovie = SaverUtils::ExeDir + "blank.swf";
     config.WorkingCopy = SaverUtils::TempDir + "DEDIVudaz.swf";
     movies_ = std::make_unique<MovieRotation>(
-        config, *control_, *timers_, [this](int32_t n) { return Random(n); }, [this](bool v) { SetLoading(v); });
+        config, *control_, *timers_, [this](int32_t n) { return Random(n); }, [this](bool v) { SetLoading(v); },
+        WritePlayerLog);
     bool failed = false;
     Load([&] {
         failed = true;

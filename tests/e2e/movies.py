@@ -2,6 +2,7 @@
 here so that each test shows exactly what it plays."""
 import math
 import struct
+import zlib
 
 
 class Bits:
@@ -147,6 +148,12 @@ def movie(colours, width=400, height=300, rate=12, frames_each=1, background=(25
     tags += tag(0)
     body = rect(0, width * 20, 0, height * 20) + struct.pack("<HH", rate << 8, frames) + tags
     return b"FWS\x06" + struct.pack("<I", 8 + len(body)) + body
+
+
+def compressed(film):
+    """The "CWS" form of a movie, as most authoring tools write it: the same
+    version and length, everything behind them a zlib stream."""
+    return b"CWS" + film[3:8] + zlib.compress(film[8:])
 
 
 def text_movie(text, font="Arial", rgb=(200, 0, 0), width=400, height=300):

@@ -115,6 +115,44 @@ class FullScreen(PlayerCase):
                     self.assertTrue(near(self.desktop.pixel(x, y), colour), f"({x}, {y}) {self.desktop.pixel(x, y)}")
                 self.desktop.stop_programs()
 
+    def test_a_compressed_movie_is_sized_and_silenced_like_a_plain_one(self):
+        """A zlib-compressed movie in its own size: 400 x 300 centred at
+        (312, 234), its tone heard, or, with the movies' sound off, played
+        from a silenced copy and nothing reaches the sound device."""
+        film = movies.compressed(movies.movie([RED, GREEN], frames_each=12, sound="stream", sound_seconds=2))
+        inside = [(316, 384), (708, 384), (512, 238), (512, 530)]
+        outside = [(308, 384), (716, 384), (512, 230), (512, 538)]
+        for setting in (1, 0):
+            with self.subTest(MovieBgSound=setting):
+                app = self.prepare([("a.swf", film)], MovieSize=0, MovieBgSound=setting)
+                self.desktop.clear_sound()
+                self.start_saver(app)
+                self.wait_colour(RED)
+                for x, y in inside:
+                    shown = self.desktop.pixel(x, y)
+                    self.assertTrue(near(shown, RED) or near(shown, GREEN), f"({x}, {y}) {shown}")
+                for x, y in outside:
+                    self.assertTrue(near(self.desktop.pixel(x, y), BLUE), f"({x}, {y}) {self.desktop.pixel(x, y)}")
+                if setting:
+                    harness.wait_until("the movie's tone in the sink", lambda: loud_samples(
+                        self.desktop.sound_bytes()) >= 44100)
+                else:
+                    # A whole turn of the loop and more: the tone would have started twice.
+                    self.watch([RED, GREEN], lambda s: len(s) >= 4)
+                    self.assertEqual(loud_samples(self.desktop.sound_bytes()), 0)
+                with open(app.path("a.swf"), "rb") as f:
+                    self.assertEqual(f.read(), film, "the listed movie stays as it was")
+                self.desktop.stop_programs()
+
+    def test_a_damaged_compressed_movie_is_logged_and_passed_over(self):
+        film = movies.compressed(movies.movie([GREEN]))
+        app = self.prepare([("bad.swf", film[:len(film) // 2]), ("a.swf", movies.movie([RED]))], Sequence=1)
+        self.start_saver(app)
+        self.wait_colour(RED)
+        with open(self.desktop.logs[-1][1], "rb") as f:
+            log = f.read().decode(errors="replace")
+        self.assertIn(f"Quenbrook: skipped {app.win_dir}bad.swf: the compressed movie is cut short", log)
+
     def test_text_in_a_device_font_is_drawn_by_the_system(self):
         """A text field whose font carries no outlines: the letters, Latin
         and Chinese, come from the system's fonts."""

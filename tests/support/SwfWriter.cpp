@@ -252,6 +252,20 @@ Bytes CompressMovie(std::span<const uint8_t> fwsMovie) {
     return out;
 }
 
+Bytes DecompressMovie(std::span<const uint8_t> cwsMovie) {
+    if (cwsMovie.size() < 8 || cwsMovie[0] != 'C') throw std::invalid_argument("not a compressed movie");
+    const uint32_t stated = cwsMovie[4] | cwsMovie[5] << 8 | cwsMovie[6] << 16 | uint32_t{cwsMovie[7]} << 24;
+    if (stated < 8) throw std::invalid_argument("stated length shorter than the header");
+    Bytes out(stated);
+    uLongf size = stated - 8;
+    const auto rest = cwsMovie.subspan(8);
+    if (uncompress(out.data() + 8, &size, rest.data(), static_cast<uLong>(rest.size())) != Z_OK || size != stated - 8)
+        throw std::runtime_error("the stream does not inflate to the stated length");
+    std::copy_n(cwsMovie.begin(), 8, out.begin());
+    out[0] = 'F';
+    return out;
+}
+
 Bytes MakeProjector(std::span<const uint8_t> stub, std::span<const uint8_t> movie,
                     std::optional<uint32_t> claimedLength) {
     ByteWriter w;

@@ -167,6 +167,9 @@ private:
 // The "CWS" form of an uncompressed movie: same version and length field,
 // the bytes from offset 8 on compressed with zlib.
 Bytes CompressMovie(std::span<const uint8_t> fwsMovie);
+// Back again: the "FWS" movie inside a "CWS" one, of the length its header
+// states; throws when the stream does not inflate to exactly that.
+Bytes DecompressMovie(std::span<const uint8_t> cwsMovie);
 
 // Projector layout: stub, movie, 4 unexamined bytes, movie length as a
 // 32-bit little-endian number (or a different claimed length).

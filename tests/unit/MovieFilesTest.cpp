@@ -37,6 +37,18 @@ Bytes SmallMovie() {
 
 constexpr std::array<uint8_t, 10> kStub{'M', 'Z', 0x90, 0x00, 0x03, 0x00, 0x00, 0x00, 0x04, 0x00};
 
+// The start of an LZMA ("ZWS") movie: signature, version, uncompressed
+// length, compressed length, the coder's five property bytes, then data.
+Bytes LzmaMovie() {
+    return ByteWriter()
+        .Append(Bytes{'Z', 'W', 'S', 13})
+        .U32(1000)
+        .U32(40)
+        .Append(Bytes{0x5D, 0, 0, 0x10, 0})
+        .Append(Bytes(40, 0x11))
+        .Take();
+}
+
 // ---------------------------------------------------------------- projectors
 
 struct ProjectorCase {
@@ -57,14 +69,15 @@ std::vector<ProjectorCase> ProjectorCases() {
         {"length one byte too large", MakeProjector({}, movie, movieSize + 1), false},
         {"length larger than the file", MakeProjector(kStub, movie, 1'000'000), false},
         {"length wrapping 32 bits", wrapping, false},
-        {"compressed movie appended", MakeProjector(kStub, test::CompressMovie(movie)), false},
+        {"compressed movie appended", MakeProjector(kStub, test::CompressMovie(movie)), true},
+        {"LZMA movie appended", MakeProjector(kStub, LzmaMovie()), true},
         {"stub without movie", MakeProjector(kStub, Bytes{'M', 'Z', 0, 0}), false},
         {"three bytes", Bytes{'F', 'W', 'S'}, false},
         {"seven bytes", Bytes{'F', 'W', 'S', 0, 0, 0, 0}, false},
     };
 }
 
-TEST(Projector, RecognisedOnlyWhenTheTrailerPointsAtAnUncompressedMovie) {
+TEST(Projector, RecognisedOnlyWhenTheTrailerPointsAtAMovie) {
     TempDir dir;
     for (const auto& c : ProjectorCases()) {
         const std::string path = dir.Write("p.exe", c.file);
@@ -79,13 +92,14 @@ TEST(Projector, ExtractWritesExactlyTheAppendedMovie) {
     SwfWriter swf;  // larger than one copy piece
     for (int i = 0; i < 40; ++i) swf.SoundStreamBlock(Bytes(4000, static_cast<uint8_t>(i))).ShowFrame();
     swf.End();
-    const Bytes movie = swf.Movie();
-    const std::string exe = dir.Write("p.exe", MakeProjector(kStub, movie));
-    // A longer file already there must be replaced, not overlaid.
-    const std::string out = dir.Write("movie.swf", Bytes(movie.size() + 1000, 'x'));
+    for (const Bytes& movie : {swf.Movie(), swf.CompressedMovie()}) {
+        const std::string exe = dir.Write("p.exe", MakeProjector(kStub, movie));
+        // A longer file already there must be replaced, not overlaid.
+        const std::string out = dir.Write("movie.swf", Bytes(movie.size() + 1000, 'x'));
 
-    ExtractProjectorMovie(exe, out);
-    EXPECT_EQ(test::ReadBytes(out), movie);
+        ExtractProjectorMovie(exe, out);
+        EXPECT_EQ(test::ReadBytes(out), movie);
+    }
 }
 
 TEST(Projector, ExtractLeavesTheTargetAloneForAnythingElse) {
@@ -156,10 +170,13 @@ TEST(MovieInfo, FrameRectIsInWholePixelsTruncatedTowardZero) {
         TMovieInfo expected = c.expected;
         if (!c.header.FrameCount) expected.FrameCount = 2;
 
-        TMovieInfo info{-7, {-7, -7, -7, -7}};
-        ReadMovieInfo(dir.Write("m.swf", movie), info);
-        EXPECT_EQ(info.FrameCount, expected.FrameCount) << c.name;
-        EXPECT_EQ(info.FrameRect, expected.FrameRect) << c.name;
+        // The compressed form's RECT lies inside the deflate stream.
+        for (const Bytes& file : {movie, test::CompressMovie(movie)}) {
+            TMovieInfo info{-7, {-7, -7, -7, -7}};
+            ReadMovieInfo(dir.Write("m.swf", file), info);
+            EXPECT_EQ(info.FrameCount, expected.FrameCount) << c.name << " " << file[0];
+            EXPECT_EQ(info.FrameRect, expected.FrameRect) << c.name << " " << file[0];
+        }
     }
 }
 
@@ -172,15 +189,21 @@ TEST(MovieInfo, ZeroWidthRectReadsAsEmpty) {
     EXPECT_EQ(info.FrameRect, (TMovieInfo::Rect{0, 0, 0, 0}));
 }
 
-TEST(MovieInfo, AnythingButAWholeUncompressedHeaderLeavesTheRecordAlone) {
+TEST(MovieInfo, AnythingButAWholeHeaderLeavesTheRecordAlone) {
     SwfWriter wide({.RectBits = 31});
     wide.End();
     const Bytes wideMovie = wide.Movie();
+    const Bytes packed = test::CompressMovie(wideMovie);
+    Bytes garbled = packed;
+    std::fill(garbled.begin() + 8, garbled.end(), 0xFF);
     const struct {
         const char* name;
         Bytes file;
     } cases[] = {
-        {"compressed movie", test::CompressMovie(SmallMovie())},
+        {"LZMA movie", LzmaMovie()},
+        {"compressed, cut inside the RECT", test::CompressMovie(Bytes(wideMovie.begin(), wideMovie.begin() + 20))},
+        {"compressed, stream cut behind the zlib header", Bytes(packed.begin(), packed.begin() + 10)},
+        {"compressed, not a deflate stream", garbled},
         {"projector", MakeProjector(kStub, SmallMovie())},
         {"text", Bytes{'h', 'e', 'l', 'l', 'o'}},
         {"signature only", Bytes{'F', 'W', 'S'}},
@@ -307,7 +330,6 @@ TEST(MuteMovie, LeavesNonMoviesAlone) {
         const char* name;
         Bytes file;
     } cases[] = {
-        {"compressed movie", test::CompressMovie(SoundMovie(false))},
         {"projector", MakeProjector(kStub, SoundMovie(false))},
         {"text", Bytes{'F', 'W', 'X', 'S'}},
     };
@@ -446,6 +468,228 @@ TEST(MuteMovie, HostileLengthsStayInsideTheFile) {
         MuteMovie(path);
         EXPECT_EQ(test::ReadBytes(path), silent.Movie()) << c.name;
     }
+}
+
+// ---------------------------------------------------------------- compressed movies
+
+// Stream blocks of bytes that do not compress, so that the compressed movie
+// spans several of the pieces it is read in.
+Bytes LargeStreamMovie() {
+    SwfWriter swf;
+    swf.SoundStreamHead2();
+    uint32_t seed = 12345;
+    for (int block = 0; block < 40; ++block) {
+        Bytes samples(4000);
+        for (auto& b : samples) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+        swf.SoundStreamBlock(samples).ShowFrame();
+    }
+    swf.End();
+    return swf.Movie();
+}
+
+// A movie whose bytes behind the 8-byte header fill exactly `body` bytes:
+// a sound of silence padded to fit, started once.
+Bytes MovieWithBodyOf(size_t body) {
+    const auto write = [](size_t samples) {
+        SwfWriter swf;
+        swf.DefineSound(1, Bytes(samples, 0x80), TagForm::Long).StartSound(1).ShowFrame().End();
+        return swf.Movie();
+    };
+    const size_t probe = write(100).size() - 8;
+    return write(100 + body - probe);
+}
+
+struct MovieCase {
+    const char* name;
+    Bytes movie;  // uncompressed
+};
+
+std::vector<MovieCase> SoundMovies() {
+    const Sounds loud{false};
+    SwfWriter stream({.FrameRect = {0, 320 * 20, 0, 240 * 20}});
+    stream.SoundStreamHead();
+    for (int i = 0; i < 3; ++i) {
+        loud.StreamBlock(stream, 100, i == 1 ? TagForm::Long : TagForm::Short);
+        stream.ShowFrame();
+    }
+    stream.End();
+
+    SwfWriter events({.Version = 8, .FrameRect = {-200, 4000, 100, 2100}});
+    events.DefineSound(1, Bytes(40, 0x80)).ExportAssets(1, "tone");
+    loud.Start(events, 1, {.LoopCount = 2});
+    loud.Start(events, 1, {.InPoint = 5}, TagForm::Long);
+    loud.Start2(events, "tone");
+    events.ShowFrame().End();
+
+    SwfWriter buttons;
+    buttons.DefineSound(1, Bytes(40, 0x80));
+    loud.ButtonSound(buttons);
+    loud.ButtonSound(buttons, TagForm::Long);
+    buttons.ShowFrame().End();
+
+    TagList inner;
+    loud.Start(inner, 1);
+    loud.StreamBlock(inner, 20);
+    inner.ShowFrame().End();
+    TagList outer;
+    outer.SoundStreamHead2();
+    loud.StreamBlock(outer, 20, TagForm::Long);
+    outer.DefineSprite(2, inner).ShowFrame().End();
+    SwfWriter sprites({.FrameCount = 9});
+    sprites.DefineSound(1, Bytes(40, 0x80)).DefineSprite(3, outer, TagForm::Long).ShowFrame().End();
+
+    return {
+        {"stream sound", stream.Movie()},
+        {"event sounds", events.Movie()},
+        {"button sounds", buttons.Movie()},
+        {"sounds inside sprites", sprites.Movie()},
+        {"every kind of sound tag", SoundMovie(false)},
+        {"already silent", SoundMovie(true)},
+        {"larger than a read piece", LargeStreamMovie()},
+        {"inflating to whole read pieces", MovieWithBodyOf(2 * 64 * 1024)},
+    };
+}
+
+TEST(CompressedMovie, MeasuredAndSilencedLikeItsPlainForm) {
+    TempDir dir;
+    for (const auto& c : SoundMovies()) {
+        SCOPED_TRACE(c.name);
+        const Bytes packed = test::CompressMovie(c.movie);
+        const std::string plainPath = dir.Write("plain.swf", c.movie);
+        const std::string packedPath = dir.Write("packed.swf", packed);
+
+        TMovieInfo plainInfo, packedInfo{-7, {-7, -7, -7, -7}};
+        ReadMovieInfo(plainPath, plainInfo);
+        ReadMovieInfo(packedPath, packedInfo);
+        EXPECT_EQ(packedInfo.FrameCount, plainInfo.FrameCount);
+        EXPECT_EQ(packedInfo.FrameRect, plainInfo.FrameRect);
+
+        MuteMovie(plainPath);
+        MuteMovie(packedPath);
+        const Bytes muted = test::ReadBytes(packedPath);
+        ASSERT_EQ(MovieKindOf(muted), MovieKind::Zlib);
+        // Inflates to exactly the length its header states: the plain movie silenced.
+        EXPECT_EQ(test::DecompressMovie(muted), test::ReadBytes(plainPath));
+        if (test::ReadBytes(plainPath) == c.movie) {
+            EXPECT_EQ(muted, packed) << "nothing loud: the file stays as it was";
+        }
+
+        TMovieInfo mutedInfo;
+        ReadMovieInfo(packedPath, mutedInfo);
+        EXPECT_EQ(mutedInfo.FrameCount, plainInfo.FrameCount);
+        EXPECT_EQ(mutedInfo.FrameRect, plainInfo.FrameRect);
+
+        MuteMovie(packedPath);
+        EXPECT_EQ(test::ReadBytes(packedPath), muted) << "a muted movie is left as it is";
+        EXPECT_NO_THROW(CheckMovie(packedPath));
+    }
+}
+
+TEST(CompressedMovie, HeaderIsReadFromTheStartOfTheStreamAlone) {
+    // Damage far behind the header does not keep it from being measured,
+    // nor does a file cut there: only the start is inflated.
+    const Bytes movie = LargeStreamMovie();
+    Bytes damaged = test::CompressMovie(movie);
+    for (size_t i = 100'000; i < 100'100; ++i) damaged[i] ^= 0x5A;
+    const Bytes cut(damaged.begin(), damaged.begin() + 70'000);
+    TempDir dir;
+    for (const Bytes& file : {damaged, cut}) {
+        TMovieInfo info;
+        ReadMovieInfo(dir.Write("m.swf", file), info);
+        EXPECT_EQ(info.FrameCount, 40);
+        EXPECT_EQ(info.FrameRect, (TMovieInfo::Rect{0, 0, 550, 400}));
+    }
+}
+
+Bytes WithStatedLength(Bytes cws, uint32_t length) {
+    for (int i = 0; i < 4; ++i) cws[4 + i] = static_cast<uint8_t>(length >> (8 * i));
+    return cws;
+}
+
+// Compressed movies that cannot be what their header says: muting them
+// and checking them both fail with a MovieError that names the file and
+// says what is wrong, and the file stays as it was.
+TEST(CompressedMovie, DamagedOrUnsupportedDataIsAnErrorAndTouchesNothing) {
+    const Bytes small = test::CompressMovie(SoundMovie(false));
+    const Bytes large = test::CompressMovie(LargeStreamMovie());
+    Bytes badBlock = small;
+    badBlock[10] = 0xFF;  // the first deflate block header: block type 3 does not exist
+    Bytes badChecksum = small;
+    badChecksum.back() ^= 0x01;
+    Bytes badZlibHeader = small;
+    badZlibHeader[8] = 0x00;
+    Bytes flipped = large;
+    for (size_t i = large.size() / 2; i < large.size() / 2 + 64; ++i) flipped[i] ^= 0xA5;
+    const struct {
+        const char* name;
+        Bytes file;
+        const char* reason;  // a word the reason must hold
+    } cases[] = {
+        {"cut inside the stream", Bytes(large.begin(), large.begin() + large.size() / 2), "cut short"},
+        {"cut before the checksum", Bytes(small.begin(), small.end() - 2), "cut short"},
+        {"cut behind the header", Bytes(small.begin(), small.begin() + 8), "cut short"},
+        {"cut inside the header", Bytes(small.begin(), small.begin() + 6), "cut short"},
+        {"no such block type", badBlock, "damaged"},
+        {"wrong checksum", badChecksum, "damaged"},
+        {"no zlib stream", badZlibHeader, "damaged"},
+        {"bytes changed in the middle", flipped, "damaged"},
+        // The header claims almost 4 GiB: nothing may be reserved for it.
+        {"stated length far larger than the data", WithStatedLength(small, 0xFFFFFFF0), "4294967280"},
+        {"stated length one byte too large", WithStatedLength(small, static_cast<uint32_t>(SoundMovie(false).size() + 1)),
+         "holds only"},
+        {"stated length shorter than the header", WithStatedLength(small, 10), "header"},
+        {"LZMA movie", LzmaMovie(), "not supported"},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.Write("m.swf", c.file);
+        for (const auto& operation : {std::function<void()>([&] { MuteMovie(path); }),
+                                      std::function<void()>([&] { CheckMovie(path); })}) {
+            try {
+                operation();
+                ADD_FAILURE() << "no error";
+            } catch (const MovieError& e) {
+                EXPECT_EQ(std::string(e.what()), path + ": " + e.Reason());
+                EXPECT_NE(e.Reason().find(c.reason), std::string::npos) << e.Reason();
+            }
+        }
+        EXPECT_EQ(test::ReadBytes(path), c.file);
+    }
+}
+
+TEST(CompressedMovie, DataBehindTheStatedLengthIsLeftOutAsPlayersDo) {
+    // The header states less than the stream holds: the movie is what the
+    // header states, so the silenced copy holds just that much.
+    SwfWriter swf;
+    swf.ShowFrame().End();
+    const size_t shown = swf.Movie().size();
+    swf.StartSound(1).SoundStreamBlock(Bytes(10, 0));  // behind End, never walked
+    const Bytes plain = swf.Movie();
+    TempDir dir;
+    const std::string path =
+        dir.Write("m.swf", WithStatedLength(test::CompressMovie(plain), static_cast<uint32_t>(shown)));
+    EXPECT_NO_THROW(CheckMovie(path));
+    const Bytes before = test::ReadBytes(path);
+    MuteMovie(path);
+    EXPECT_EQ(test::ReadBytes(path), before) << "nothing loud in what the header states";
+}
+
+TEST(CompressedMovie, ProjectorMovieStartIsRead) {
+    TempDir dir;
+    const Bytes movie = SoundMovie(false);
+    const std::string exe = dir.Write("p.exe", MakeProjector(kStub, test::CompressMovie(movie)));
+    const MovieStart start = ReadProjectorMovieStart(exe);
+    EXPECT_EQ(start.Kind, MovieKind::Zlib);
+    TMovieInfo info;
+    ASSERT_TRUE(ParseMovieInfo(start.Header, info));
+    EXPECT_EQ(info.FrameRect, (TMovieInfo::Rect{0, 0, 550, 400}));
+    EXPECT_NO_THROW(CheckMovie(exe, start));
+    EXPECT_EQ(ReadMovieStart(exe).Kind, MovieKind::NotAMovie);
+
+    const std::string lzma = dir.Write("z.exe", MakeProjector(kStub, LzmaMovie()));
+    EXPECT_EQ(ReadProjectorMovieStart(lzma).Kind, MovieKind::Lzma);
+    EXPECT_THROW(CheckMovie(lzma, ReadProjectorMovieStart(lzma)), MovieError);
 }
 
 // ---------------------------------------------------------------- colours

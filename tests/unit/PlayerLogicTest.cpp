@@ -223,6 +223,74 @@ TEST_F(Rotation, WorkingCopiesForProjectorsAndSilencedMovies) {
     EXPECT_EQ(test::ReadBytes(swf), loud) << "the listed movie itself is never changed";
 }
 
+TEST_F(Rotation, CompressedMoviesPlayFromSilencedCompressedCopies) {
+    const Bytes plain = MovieOf(100, 100, true);
+    const Bytes loud = test::CompressMovie(plain);
+    const std::string swf = dir.Write("a.swf", loud);
+    const std::string exe = dir.Write("b.exe", test::MakeProjector(std::array<uint8_t, 2>{'M', 'Z'}, loud));
+    for (const auto& listed : {swf, exe}) {
+        for (bool bgSound : {true, false}) {
+            SCOPED_TRACE(listed + (bgSound ? " with sound" : " silent"));
+            auto c = Config({listed});
+            c.MovieBgSound = bgSound;
+            c.MovieSize = 0;
+            Make(c)->Start();
+            const Bytes played = test::ReadBytes(control.Movie());
+            EXPECT_EQ(played[0], 'C');
+            EXPECT_EQ(test::DecompressMovie(played) != plain, !bgSound);
+            EXPECT_EQ(control.bounds, (Bounds{462, 334, 100, 100})) << "sized from the compressed header";
+        }
+    }
+    EXPECT_EQ(test::ReadBytes(swf), loud) << "the listed movie itself is never changed";
+}
+
+TEST_F(Rotation, MoviesThatCannotBePlayedAreLoggedAndPassedOver) {
+    Bytes damaged = test::CompressMovie(MovieOf(100, 100, true));
+    damaged.resize(damaged.size() - 6);
+    const Bytes lzma{'Z', 'W', 'S', 13, 100, 0, 0, 0, 10, 0, 0, 0, 0x5D, 0, 0, 0x10, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const std::string bad = dir.Write("bad.swf", damaged), zws = dir.Write("zws.swf", lzma);
+    const std::string good = dir.Write("good.swf", MovieOf(10, 10));
+    for (auto kind : {MovieEndWatch::Kind::FullScreen, MovieEndWatch::Kind::Preview}) {
+        for (bool bgSound : {true, false}) {
+            SCOPED_TRACE(std::string(kind == MovieEndWatch::Kind::Preview ? "preview" : "full screen") +
+                         (bgSound ? " with sound" : " silent"));
+            control.log.clear();
+            loading.clear();
+            timers = {};
+            auto c = Config({bad, zws, good});
+            c.Kind = kind;
+            c.MovieBgSound = bgSound;
+            std::vector<std::string> logged;
+            auto r = std::make_unique<MovieRotation>(c, control, timers, std::ref(random), [this](bool on) {
+                loading.push_back(on);
+            }, [&](const std::string& line) { logged.push_back(line); });
+
+            r->Start();
+            ASSERT_EQ(logged.size(), 1u);
+            EXPECT_EQ(logged[0].rfind("skipped " + bad + ": the compressed movie is cut short", 0), 0u) << logged[0];
+            EXPECT_TRUE(timers.interval) << "the next movie follows after the pause";
+            EXPECT_FALSE(r->Watching());
+            r->IntervalTick();
+            ASSERT_EQ(logged.size(), 2u);
+            EXPECT_EQ(logged[1], "skipped " + zws + ": LZMA-compressed (ZWS) movies are not supported");
+            EXPECT_TRUE(timers.interval);
+            r->IntervalTick();
+            EXPECT_EQ(logged.size(), 2u);
+            EXPECT_FALSE(timers.interval);
+            EXPECT_TRUE(r->Watching());
+            EXPECT_EQ(r->CurrentMovie(), 2);
+            for (const auto& entry : control.log) {
+                EXPECT_EQ(entry.find("movie " + bad), std::string::npos);
+                EXPECT_EQ(entry.find("movie " + zws), std::string::npos);
+            }
+            if (kind == MovieEndWatch::Kind::FullScreen) {
+                EXPECT_EQ(loading, (std::vector<bool>{true, false, true, false, true, false}));
+            }
+            EXPECT_EQ(test::ReadBytes(bad), damaged);
+        }
+    }
+}
+
 TEST_F(Rotation, ThePreviewPlaysSilencedCopiesAndSkipsAMissingMovie) {
     const Bytes loud = MovieOf(100, 100, true);
     const std::string a = dir.Write("a.swf", loud);

@@ -50,15 +50,62 @@ TEST(Qbtool, InfoOfMovieProjectorAndOther) {
 
     auto a = RunTool("info " + Quoted(swf));
     EXPECT_EQ(a.exitCode, 0);
-    EXPECT_EQ(a.out, "signature=FWS\nversion=7\nframes=2\nrect=0,0,400,300\nsize=400x300\n");
+    EXPECT_EQ(a.out, "signature=FWS\ncompression=none\nversion=7\nframes=2\nrect=0,0,400,300\nsize=400x300\n");
     auto p = RunTool("info " + Quoted(exe));
     EXPECT_EQ(p.exitCode, 0);
     EXPECT_EQ(p.out, "projector=yes\n" + a.out);
     auto o = RunTool("info " + Quoted(other));
     EXPECT_EQ(o.exitCode, 1);
     EXPECT_NE(o.out.find("not a movie"), std::string::npos) << o.out;
-    auto c = RunTool("info " + Quoted(tmp.Write("c.swf", test::CompressMovie(movie))));
-    EXPECT_EQ(c.exitCode, 1);
+}
+
+TEST(Qbtool, CompressedMoviesAreDescribedAndMutedLikePlainOnes) {
+    test::TempDir tmp;
+    const auto movie = SoundMovie();
+    const auto packed = test::CompressMovie(movie);
+    const std::string swf = tmp.Write("c.swf", packed);
+    const uint8_t stub[] = {'M', 'Z', 0, 0};
+    const std::string exe = tmp.Write("p.exe", test::MakeProjector(stub, packed));
+    const std::string facts = "version=7\nframes=2\nrect=0,0,400,300\nsize=400x300\n";
+
+    auto c = RunTool("info " + Quoted(swf));
+    EXPECT_EQ(c.exitCode, 0) << c.out;
+    EXPECT_EQ(c.out, "signature=CWS\ncompression=zlib\n" + facts);
+    auto p = RunTool("info " + Quoted(exe));
+    EXPECT_EQ(p.exitCode, 0) << p.out;
+    EXPECT_EQ(p.out, "projector=yes\nsignature=CWS\ncompression=zlib\n" + facts);
+    const std::string out = tmp.File("out.swf");
+    EXPECT_EQ(RunTool("extract " + Quoted(exe) + " " + Quoted(out)).exitCode, 0);
+    EXPECT_EQ(test::ReadBytes(out), packed);
+
+    EXPECT_EQ(RunTool("mute " + Quoted(swf)).exitCode, 0);
+    const std::string plain = tmp.Write("a.swf", movie);
+    EXPECT_EQ(RunTool("mute " + Quoted(plain)).exitCode, 0);
+    EXPECT_EQ(test::DecompressMovie(test::ReadBytes(swf)), test::ReadBytes(plain));
+}
+
+TEST(Qbtool, DamagedAndLzmaMoviesAreClearErrors) {
+    test::TempDir tmp;
+    auto cut = test::CompressMovie(SoundMovie());
+    cut.resize(cut.size() - 10);
+    const std::string damaged = tmp.Write("cut.swf", cut);
+    for (const char* command : {"info", "mute"}) {
+        auto r = RunTool(std::string(command) + " " + Quoted(damaged));
+        EXPECT_EQ(r.exitCode, 1) << command;
+        EXPECT_NE(r.out.find("qbtool: " + damaged + ": the compressed movie is cut short"), std::string::npos)
+            << command << ": " << r.out;
+    }
+    EXPECT_EQ(test::ReadBytes(damaged), cut);
+
+    const std::vector<uint8_t> lzma{'Z', 'W', 'S', 10, 0x10, 0x27, 0, 0, 5, 0, 0, 0, 0x5D, 0, 0, 0x10, 0, 1, 2, 3, 4, 5};
+    const std::string zws = tmp.Write("z.swf", lzma);
+    auto info = RunTool("info " + Quoted(zws));
+    EXPECT_EQ(info.exitCode, 1);
+    EXPECT_EQ(info.out, "signature=ZWS\ncompression=lzma\nversion=10\nlength=10000\nqbtool: " + zws +
+                            ": LZMA-compressed (ZWS) movies are not supported\n");
+    auto mute = RunTool("mute " + Quoted(zws));
+    EXPECT_EQ(mute.exitCode, 1);
+    EXPECT_NE(mute.out.find("not supported"), std::string::npos) << mute.out;
 }
 
 TEST(Qbtool, MuteAndExtract) {

@@ -17,9 +17,11 @@ namespace {
 const char kUsage[] =
     "usage: qbtool COMMAND ARGS\n"
     "\n"
-    "  info FILE               signature, version, frame count and frame rectangle\n"
-    "                          (pixels) of a movie, or of the movie inside a projector\n"
-    "  mute FILE               silence a movie in place (its length stays the same)\n"
+    "  info FILE               signature, compression, version, frame count and frame\n"
+    "                          rectangle (pixels) of a movie, or of the movie inside\n"
+    "                          a projector; a compressed movie's data is checked too\n"
+    "  mute FILE               silence a movie in place (an uncompressed one keeps its\n"
+    "                          length; a compressed one is written back compressed)\n"
     "  extract PROJECTOR OUT   write the movie inside a projector to OUT\n"
     "  settings FILE           the settings as the full-screen player reads them:\n"
     "                          defaults applied, missing files dropped\n"
@@ -42,40 +44,61 @@ const char kUsage[] =
     "                          95th-percentile milliseconds per frame\n"
     "  --help                  this text\n"
     "\n"
-    "info, mute and extract understand uncompressed (FWS) movies only; render\n"
-    "and bench also play compressed (CWS) ones. Errors go to standard error\n"
-    "and end with exit code 1; wrong usage ends with 2.\n";
+    "All commands understand uncompressed (FWS) and zlib-compressed (CWS) movies;\n"
+    "LZMA-compressed (ZWS) ones are named by info but not supported. Errors go\n"
+    "to standard error and end with exit code 1; wrong usage ends with 2.\n";
 
 int Fail(const std::string& message) {
+    std::fflush(stdout);  // what was found before the error comes first
     std::fprintf(stderr, "qbtool: %s\n", message.c_str());
     return 1;
 }
 
-bool PrintMovie(const std::vector<uint8_t>& header) {
+uint32_t StatedLength(const std::vector<uint8_t>& header) {
+    return static_cast<uint32_t>(header[4] | header[5] << 8 | header[6] << 16 | uint32_t{header[7]} << 24);
+}
+
+// Prints what the movie's header tells, then checks a compressed movie's
+// data through: damage is an error even when the header could be read.
+int Describe(const std::string& path, const qb::MovieStart& start) {
+    const auto& h = start.Header;
+    if (start.Kind == qb::MovieKind::NotAMovie || h.size() < 8) return Fail("not a movie: " + path);
+    const char letter = start.Kind == qb::MovieKind::Zlib ? 'C' : start.Kind == qb::MovieKind::Lzma ? 'Z' : 'F';
     qb::TMovieInfo info;
-    if (!qb::ParseMovieInfo(header, info)) return false;
-    const auto& r = info.FrameRect;
-    std::printf("signature=FWS\nversion=%u\nframes=%d\nrect=%d,%d,%d,%d\nsize=%dx%d\n", header[3],
-                info.FrameCount, r.Left, r.Top, r.Right, r.Bottom, r.Right - r.Left, r.Bottom - r.Top);
-    return true;
+    const bool measured = qb::ParseMovieInfo(h, info);
+    if (start.Kind == qb::MovieKind::Plain && !measured) return Fail("not a movie: " + path);
+
+    std::printf("signature=%cWS\ncompression=%s\nversion=%u\n", letter, qb::CompressionName(start.Kind), h[3]);
+    if (start.Kind == qb::MovieKind::Lzma) std::printf("length=%u\n", StatedLength(h));
+    if (measured) {
+        const auto& r = info.FrameRect;
+        std::printf("frames=%d\nrect=%d,%d,%d,%d\nsize=%dx%d\n", info.FrameCount, r.Left, r.Top, r.Right, r.Bottom,
+                    r.Right - r.Left, r.Bottom - r.Top);
+    }
+    qb::CheckMovie(path, start);  // throws for LZMA and for damage
+    if (!measured) return Fail(path + ": the movie's header cannot be read");
+    return 0;
 }
 
 int Info(const std::string& path) {
     if (!qb::fs::FileExists(path)) return Fail("cannot open " + path);
-    if (PrintMovie(qb::ReadMovieHeader(path))) return 0;
-    if (qb::IsFlashProjector(path)) {
+    qb::MovieStart start = qb::ReadMovieStart(path);
+    if (start.Kind == qb::MovieKind::NotAMovie && qb::IsFlashProjector(path)) {
         std::printf("projector=yes\n");
-        if (PrintMovie(qb::ReadProjectorMovieHeader(path))) return 0;
+        start = qb::ReadProjectorMovieStart(path);
     }
-    return Fail("not a movie: " + path);
+    return Describe(path, start);
 }
 
 int Mute(const std::string& path) {
+    const qb::MovieStart start = qb::ReadMovieStart(path);
     qb::TMovieInfo info;
-    if (!qb::ParseMovieInfo(qb::ReadMovieHeader(path), info)) return Fail("not a movie: " + path);
+    if (start.Kind == qb::MovieKind::NotAMovie ||
+        (start.Kind == qb::MovieKind::Plain && !qb::ParseMovieInfo(start.Header, info)))
+        return Fail("not a movie: " + path);
     // The library mutes what it can and says nothing; here the user wants to know.
     if (!qb::File::Open(path, qb::File::Mode::ReadWrite)) return Fail("cannot write " + path);
-    qb::MuteMovie(path);
+    qb::MuteMovie(path);  // throws for LZMA and damaged compressed movies
     return 0;
 }
 
