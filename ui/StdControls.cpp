@@ -165,6 +165,12 @@ ListBox::ListBox() {
     };
 }
 
+void ListBox::SetItemHints(bool v) {
+    if (itemHints_ == v) return;
+    itemHints_ = v;
+    Notify(Change::Hint);
+}
+
 void ListBox::SetSelected(int i, bool v) {
     if (i < 0 || i >= Items().Count()) return;
     selected_.resize(Items().Count());

@@ -121,9 +121,14 @@ public:
     int SelCount() const;
     // The window's selection after the user changed it.
     void SelectionFromPeer(const std::vector<int>& selected, int focused);
+    // The hint is the whole text of the item under the pointer (where the
+    // hints show): long entries that the list cuts off can still be read.
+    bool ItemHints() const { return itemHints_; }
+    void SetItemHints(bool v);
 
 private:
     bool multiSelect_ = false;
+    bool itemHints_ = false;
     std::vector<bool> selected_;
 };
 

@@ -157,6 +157,7 @@ void TFlashMainFrm::DesignMenu() {
 void TFlashMainFrm::DesignMoviesPage(TabSheet& page) {
     FlashListBox = &Place<ListBox>(*this, page, "FlashListBox", 8, 8, 280, 270);
     FlashListBox->SetMultiSelect(true);
+    FlashListBox->SetItemHints(true);
     FlashListBox->OnChange = [this](Component&) { FlashListBoxClick(); };
     const int x = 296, w = 155;
     btnAdd = &ImageButton(page, "btnAdd", picAdd, x, 6, w);
@@ -230,6 +231,7 @@ void TFlashMainFrm::DesignSoundsPage(TabSheet& page) {
     Place<Label>(*this, page, "Label1", 8, 30, 280, 16).SetText("Add your custom background sounds here:");
     SoundListBox = &Place<ListBox>(*this, page, "SoundListBox", 8, 48, 280, 204);
     SoundListBox->SetMultiSelect(true);
+    SoundListBox->SetItemHints(true);
     SoundListBox->OnChange = [this](Component&) { SoundListBoxClick(); };
     SoundCheck = &Place<CheckBox>(*this, page, "SoundCheck", 8, 258, 280, 18);
     SoundCheck->SetText("Choose Sound Files Randomly");

@@ -387,6 +387,34 @@ class Editor(E2ECase):
         self.assertEqual((self.desktop.reg_query(DESKTOP_KEY, "SCRNSAVE.EXE"), self.desktop.system_ini()), registered)
         self.exit_and_wait()
 
+    def test_long_paths_scroll_sideways_and_the_one_under_the_pointer_is_shown_whole(self):
+        folders = ["movies"] + ["a folder with a long name"] * 4
+        deep = "C:\\" + "\\".join(folders) + "\\"
+        unix = os.path.join(self.desktop.prefix, "drive_c", *folders)
+        os.makedirs(unix, exist_ok=True)
+        for name, colour in (("first.swf", RED), ("second.swf", GREEN)):
+            with open(os.path.join(unix, name), "wb") as f:
+                f.write(movies.movie([colour]))
+        self.write_settings(f"[Movies]\n{deep}first.swf=\n{deep}second.swf=\n[Options]\nBgColor=16777215\n")
+        self.start()
+        self.desktop.screenshot("editor_long_paths")
+        # The list's bottom edge holds a horizontal scroll bar: its track
+        # (right of the thumb) differs from the list's white background.
+        x, y = self.screen((200, PAGE_TOP + 8 + 270 - 10))
+        self.assertNotEqual(self.desktop.pixel(x, y), (255, 255, 255))
+        # Resting on the second row shows its whole path in a tool tip, which
+        # reaches out over the buttons right of the list.
+        list_right, row_y = self.screen((8 + 280, MOVIE_ROW_2[1]))
+        band = (list_right + 10, row_y + 12, 120, 24)
+        before = self.desktop.pixels(*band)
+        x, y = self.screen(MOVIE_ROW_2)
+        for dx in (0, 2):  # into the list, then a move within it that the tool tip sees
+            subprocess.run(["xdotool", "mousemove", str(x + dx), str(y)], env=self.desktop._env(), check=True)
+        harness.wait_until("the tool tip over the buttons", lambda: sum(
+            a != b for a, b in zip(before, self.desktop.pixels(*band))) > 100)
+        self.desktop.screenshot("editor_long_path_hint")
+        self.exit_and_wait()
+
     def test_build_and_send_stops_without_its_pieces(self):
         m = "C:\\movies\\"
         self.write_settings(f"[Movies]\n{m}stars.swf=\n[Options]\nBgColor=16777215\n")

@@ -74,7 +74,8 @@ WindowStyle StyleOf(WinControl& c) {
             return {L"EDIT", base | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | ES_WANTRETURN, WS_EX_CLIENTEDGE};
         case WindowKind::ListBox: {
             auto* l = static_cast<ListBox*>(s);
-            return {L"LISTBOX", base | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | (l->MultiSelect() ? LBS_EXTENDEDSEL : 0),
+            // The horizontal bar shows only when an entry is wider than the list.
+            return {L"LISTBOX", base | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | (l->MultiSelect() ? LBS_EXTENDEDSEL : 0),
                     WS_EX_CLIENTEDGE};
         }
         case WindowKind::ComboBox: return {L"COMBOBOX", base | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0};
@@ -164,6 +165,7 @@ WinPeer::~WinPeer() {
     if (auto* form = dynamic_cast<Form*>(&control_); form && form->Menu()) form->Menu()->Root().OnChange = nullptr;
     if (!hwnd_) return;
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    if (listSubclassed_) RemoveWindowSubclass(hwnd_, ListSubclass, 1);
     if (tip_ && IsWindow(tip_)) DestroyWindow(tip_);
     if (IsWindow(hwnd_)) DestroyWindow(hwnd_);
     if (menu_) DestroyMenu(menu_);
@@ -213,16 +215,29 @@ void WinPeer::SetTool(ui::Control& c, HWND owner, UINT_PTR id, UINT flags) {
     ti.uId = id;
     SendMessageW(tip, TTM_DELTOOLW, 0, (LPARAM)&ti);
     bool gone = !c.IsWindowed() && c.Parent() != &control_;
-    if (gone || c.Hint().empty() || !c.HintShown() || !c.Visible()) return;
+    auto* list = dynamic_cast<ListBox*>(&c);
+    const bool itemHints = list && list->ItemHints() && (flags & TTF_IDISHWND);
+    if (gone || (c.Hint().empty() && !itemHints) || !c.HintShown() || !c.Visible()) return;
     std::wstring text = Widen(c.Hint(), CodePageOf(c.GetFont()));
     ti.uFlags = flags | TTF_SUBCLASS;
     ti.lpszText = text.data();
+    if (itemHints) {
+        // Asked for when it shows: the parent, our own window, answers with
+        // the item under the pointer.
+        ti.lpszText = LPSTR_TEXTCALLBACKW;
+        if (HWND parent = GetParent(owner)) {
+            ti.hwnd = parent;
+            SendMessageW(tip, TTM_DELTOOLW, 0, (LPARAM)&ti);
+        }
+    }
     Rect b = c.BoundsRect();
     ti.rect = {b.left, b.top, b.right, b.bottom};
     SendMessageW(tip, TTM_ADDTOOLW, 0, (LPARAM)&ti);
 }
 
 void WinPeer::SyncHint() {
+    if (auto* list = dynamic_cast<ListBox*>(&control_); list && list->ItemHints() && !listSubclassed_)
+        listSubclassed_ = SetWindowSubclass(hwnd_, ListSubclass, 1, (DWORD_PTR)this) != FALSE;
     if (!dynamic_cast<Form*>(&control_)) SetTool(control_, hwnd_, (UINT_PTR)hwnd_, TTF_IDISHWND);
     for (ui::Control* c : control_.Children())
         if (!c->IsWindowed()) SetTool(*c, hwnd_, (UINT_PTR)c, 0);
@@ -289,7 +304,64 @@ void WinPeer::SyncFont() {
     font_.Reset(MakeFont(control_.GetFont()));
     SendMessageW(hwnd_, WM_SETFONT, (WPARAM)font_.Get(), TRUE);
     if (dynamic_cast<Form*>(&control_)) RebuildMenu();
+    if (dynamic_cast<ListBox*>(&control_)) SyncListExtent();
     InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void WinPeer::SyncListExtent() {
+    HDC dc = GetDC(hwnd_);
+    if (!dc) return;
+    HGDIOBJ old = SelectObject(dc, (HGDIOBJ)SendMessageW(hwnd_, WM_GETFONT, 0, 0));
+    int widest = 0;
+    const int count = (int)SendMessageW(hwnd_, LB_GETCOUNT, 0, 0);
+    for (int i = 0; i < count; ++i) {
+        const int length = (int)SendMessageW(hwnd_, LB_GETTEXTLEN, i, 0);
+        if (length <= 0) continue;
+        std::wstring text(length + 1, L'\0');
+        SendMessageW(hwnd_, LB_GETTEXT, i, (LPARAM)text.data());
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), length, &size);
+        widest = std::max(widest, (int)size.cx);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(hwnd_, dc);
+    // The list draws its items a few pixels in from its edge.
+    SendMessageW(hwnd_, LB_SETHORIZONTALEXTENT, widest ? widest + 2 * GetSystemMetrics(SM_CXEDGE) + 4 : 0, 0);
+}
+
+wchar_t* WinPeer::ItemUnderPointerText() {
+    itemTip_.clear();
+    POINT p;
+    GetCursorPos(&p);
+    ScreenToClient(hwnd_, &p);
+    const LRESULT hit = SendMessageW(hwnd_, LB_ITEMFROMPOINT, 0, MAKELPARAM(p.x, p.y));
+    if (HIWORD(hit) == 0) {  // over an item, not below the last one
+        const int index = LOWORD(hit);
+        const int length = (int)SendMessageW(hwnd_, LB_GETTEXTLEN, index, 0);
+        if (length > 0) {
+            itemTip_.assign(length + 1, L'\0');
+            SendMessageW(hwnd_, LB_GETTEXT, index, (LPARAM)itemTip_.data());
+            itemTip_.resize(length);
+        }
+    }
+    hintItem_ = HIWORD(hit) == 0 ? LOWORD(hit) : -1;
+    return itemTip_.data();
+}
+
+// Watches the pointer over a list whose hint is the item under it: moving
+// to another item takes the old item's hint away, so that the next one
+// shows with the new text.
+LRESULT CALLBACK WinPeer::ListSubclass(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
+    auto* peer = reinterpret_cast<WinPeer*>(data);
+    if (msg == WM_MOUSEMOVE) {
+        const LRESULT hit = SendMessageW(h, LB_ITEMFROMPOINT, 0, lp);
+        const int item = HIWORD(hit) == 0 ? LOWORD(hit) : -1;
+        if (item != peer->hintItem_) {
+            peer->hintItem_ = item;
+            if (WinPeer* root = peer->Root(); root && root->tip_) SendMessageW(root->tip_, TTM_POP, 0, 0);
+        }
+    }
+    return DefSubclassProc(h, msg, wp, lp);
 }
 
 void WinPeer::SyncBounds() {
@@ -312,6 +384,7 @@ void WinPeer::SyncItems() {
         case WindowKind::ListBox:
             SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0);
             for (int i = 0; i < items.Count(); ++i) SendMessageW(hwnd_, LB_ADDSTRING, 0, (LPARAM)Widen(items[i], cp).c_str());
+            SyncListExtent();
             break;
         case WindowKind::ComboBox:
             SendMessageW(hwnd_, CB_RESETCONTENT, 0, 0);
@@ -565,6 +638,12 @@ LRESULT WinPeer::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case WM_NOTIFY: {
             auto* hdr = reinterpret_cast<NMHDR*>(lp);
+            if (hdr->code == TTN_GETDISPINFOW) {
+                auto* info = reinterpret_cast<NMTTDISPINFOW*>(lp);
+                if (auto* child = (info->uFlags & TTF_IDISHWND) ? FromHandle((HWND)hdr->idFrom) : nullptr)
+                    info->lpszText = child->ItemUnderPointerText();
+                return 0;
+            }
             if (hdr->code == (UINT)TCN_SELCHANGE)
                 if (auto* child = FromHandle(hdr->hwndFrom))
                     if (auto* s = dynamic_cast<StdControl*>(&child->control_))

@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include "ui/Control.h"
@@ -59,6 +60,11 @@ private:
     void SyncFont();
     void SyncBounds();
     void SyncHint();
+    // A list's horizontal scroll range: as wide as its widest item.
+    void SyncListExtent();
+    // A list's item under the pointer, for its hint; valid until the next call.
+    wchar_t* ItemUnderPointerText();
+    static LRESULT CALLBACK ListSubclass(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR data);
     // Registers (or drops) a control's hint with the form's tool tip.
     void SetTool(ui::Control& c, HWND owner, UINT_PTR id, UINT flags);
     HWND ToolTip();
@@ -74,6 +80,9 @@ private:
     ui::Control* hot_ = nullptr;
     ui::Control* capture_ = nullptr;
     bool tracking_ = false;
+    bool listSubclassed_ = false;
+    int hintItem_ = -1;         // the list item whose hint shows, -1 for none
+    std::wstring itemTip_;      // the text handed to the tool tip
     int updating_ = 0;
 };
 

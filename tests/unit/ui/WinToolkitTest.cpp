@@ -127,6 +127,58 @@ TEST(WinToolkit, HintsBecomeToolTips) {
     EXPECT_EQ(count(), 0);
 }
 
+// A list of long paths scrolls sideways as far as its widest entry, and its
+// hint is the whole entry under the pointer.
+TEST(WinToolkit, ListsScrollToTheirWidestEntryAndHintTheOneUnderThePointer) {
+    Form f;
+    f.SetShowHint(true);
+    f.SetBounds(50, 50, 300, 200);
+    auto& page = f.Make<Panel>("P");  // the editor's lists sit on a page
+    page.SetParent(&f);
+    page.SetBounds(0, 0, 300, 200);
+    auto& list = f.Make<ListBox>("L");
+    list.SetParent(&page);
+    list.SetBounds(10, 10, 120, 150);
+    list.SetItemHints(true);
+    const std::string longPath = "C:\\Documents and Settings\\someone\\My Documents\\Movies\\Screensavers\\aquarium.swf";
+    list.Items().Add("C:\\a.swf");
+    list.Items().Add(longPath);
+
+    f.Show();
+    HWND h = Hwnd(list);
+    ASSERT_NE(h, nullptr);
+
+    HDC dc = GetDC(h);
+    HGDIOBJ old = SelectObject(dc, (HGDIOBJ)SendMessageW(h, WM_GETFONT, 0, 0));
+    SIZE size{};
+    const std::wstring wide(longPath.begin(), longPath.end());
+    GetTextExtentPoint32W(dc, wide.c_str(), (int)wide.size(), &size);
+    SelectObject(dc, old);
+    ReleaseDC(h, dc);
+    EXPECT_GE(SendMessageW(h, LB_GETHORIZONTALEXTENT, 0, 0), size.cx);
+    EXPECT_TRUE(GetWindowLongW(h, GWL_STYLE) & WS_HSCROLL);
+
+    // The tool tip asks the list's parent for the text when it shows.
+    HWND tip = static_cast<win::WinPeer*>(f.Peer())->ToolTipHandle();
+    ASSERT_NE(tip, nullptr);
+    const auto hintOver = [&](int item) {
+        RECT r{};
+        SendMessageW(h, LB_GETITEMRECT, item, (LPARAM)&r);
+        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ClientToScreen(h, &p);
+        SetCursorPos(p.x, p.y);
+        NMTTDISPINFOW info{};
+        info.hdr.hwndFrom = tip;
+        info.hdr.idFrom = (UINT_PTR)h;
+        info.hdr.code = TTN_GETDISPINFOW;
+        info.uFlags = TTF_IDISHWND;
+        SendMessageW(Hwnd(page), WM_NOTIFY, 0, (LPARAM)&info);
+        return std::wstring(info.lpszText ? info.lpszText : L"");
+    };
+    EXPECT_EQ(hintOver(1), wide);
+    EXPECT_EQ(hintOver(0), L"C:\\a.swf");
+}
+
 TEST(WinToolkit, TimerTicksUntilTheModalWindowEnds) {
     Form f;
     auto& t = f.Make<Timer>("T");
