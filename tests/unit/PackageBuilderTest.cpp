@@ -103,15 +103,17 @@ TEST(PackageBuilder, AFailedBuildLeavesWhatWasThereAsItWas) {
          [](PackageFixture& fx) {
              fs::MakeDirectory(fx.tmp.File("out") + fx.sep + "setup.exe");
              fx.tmp.Write("out" + fx.sep + "setup.exe" + fx.sep + "mine.txt", std::string("keep me"));
-         }},
-        {"the output's folder is missing", "gone/setup.exe", {"gone", "does not exist"}, nullptr},
+         },
+         nullptr},
+        {"the output's folder is missing", "gone/setup.exe", {"gone", "does not exist"}, nullptr, nullptr},
         {"the output's folder is a file", "notes.txt/setup.exe", {"notes.txt", "is not a folder"},
-         [](PackageFixture& fx) { fx.tmp.Write("out" + fx.sep + "notes.txt", std::string("notes")); }},
+         [](PackageFixture& fx) { fx.tmp.Write("out" + fx.sep + "notes.txt", std::string("notes")); }, nullptr},
         {"a piece is missing", "setup.exe", {"install.pak"},
          [&](PackageFixture& fx) {
              earlierSetup(fx);
              fs::RemoveFile(fx.src.PiecesDir + "install.pak");
-         }},
+         },
+         nullptr},
         {"the new file cannot take the old one's place", "setup.exe", {"setup.exe"}, earlierSetup,
          [](PackageFixture& fx, const std::string& output) {
              // Someone puts a folder in its way while the build runs.

@@ -321,7 +321,9 @@ TEST(ZipWriter, ShortWriteReportsNoRoomAndLeavesWhatWasThere) {
         }
         EXPECT_EQ(message, "Not enough room to write archive");
         EXPECT_EQ(fs::FileExists(z.ZipName), updating);
-        if (updating) EXPECT_TRUE(test::ReadBytes(z.ZipName) == before);
+        if (updating) {
+            EXPECT_TRUE(test::ReadBytes(z.ZipName) == before);
+        }
         for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
             EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
     }
