@@ -56,14 +56,20 @@ void Clip::RunFrame(int frame, bool scripts) {
             case swf::tags::PlaceObject:
             case swf::tags::PlaceObject2:
             case swf::tags::PlaceObject3:
-                Place(ReadPlaceRecord(tag));
+                Place(ReadPlaceRecord(tag, movie_.Version()));
                 break;
             case swf::tags::RemoveObject:
-            case swf::tags::RemoveObject2:
-                if (children_.erase(ReadRemoveDepth(tag))) movie_.MarkDirty();
+            case swf::tags::RemoveObject2: {
+                auto it = children_.find(ReadRemoveDepth(tag));
+                if (it != children_.end()) {
+                    Drop(it->second);
+                    children_.erase(it);
+                    movie_.MarkDirty();
+                }
                 break;
+            }
             case swf::tags::DoAction:
-                if (scripts) movie_.QueueScript(*this, tag.Body);
+                if (scripts && !awaitingLoad_) movie_.QueueScript(*this, tag.Body);
                 break;
             case swf::tags::StartSound:
             case swf::tags::StartSound2:
@@ -110,8 +116,40 @@ std::shared_ptr<DisplayObject> Clip::Create(uint16_t id, int depth) {
     return obj;
 }
 
+void Clip::Drop(const std::shared_ptr<DisplayObject>& obj) {
+    if (!obj || obj->Removed) return;
+    obj->Removed = true;
+    // What it holds unloads first.
+    if (Clip* c = obj->AsClip())
+        for (auto& [depth, child] : c->children_) c->Drop(child);
+    movie_.QueueUnload(obj);
+}
+
+void Clip::Born(const std::shared_ptr<DisplayObject>& obj) {
+    // Its load event, and then its first frame's scripts, wait until the
+    // scripts of the frame that placed it have run.
+    movie_.QueueLoad(obj);
+    if (Clip* c = obj->AsClip()) {
+        c->awaitingLoad_ = true;
+        c->Start();
+    }
+}
+
+bool Clip::TakeFirstFrameScripts(std::vector<std::span<const uint8_t>>& out) {
+    if (!awaitingLoad_) return false;
+    awaitingLoad_ = false;
+    if (current_ >= 1 && current_ <= static_cast<int>(timeline_.Frames.size()))
+        for (const swf::Tag& tag : timeline_.Frames[static_cast<size_t>(current_) - 1])
+            if (tag.Code == swf::tags::DoAction) out.push_back(tag.Body);
+    return true;
+}
+
 void Clip::Apply(DisplayObject& obj, const PlaceRecord& p, bool fresh) {
-    if (p.Matrix && (fresh || !obj.Scripted)) obj.Matrix = *p.Matrix;
+    if (p.Matrix && (fresh || !obj.Scripted)) {
+        obj.Matrix = *p.Matrix;
+        obj.Transform.reset();
+    }
+    if (fresh && !p.Actions.empty()) obj.Actions = p.Actions;
     if (p.Cx && (fresh || !obj.Scripted)) obj.Cx = *p.Cx;
     if (p.Ratio) obj.Ratio = *p.Ratio;
     if (p.Name) obj.Name = *p.Name;
@@ -131,8 +169,9 @@ void Clip::Place(const PlaceRecord& p) {
             obj->Matrix = old.Matrix, obj->Cx = old.Cx, obj->Ratio = old.Ratio, obj->Name = old.Name;
             obj->ClipDepth = old.ClipDepth;
             Apply(*obj, p, true);
+            Drop(it->second);
             it->second = obj;
-            if (Clip* c = obj->AsClip()) c->Start();
+            Born(obj);
         } else {
             Apply(old, p, false);
         }
@@ -143,8 +182,9 @@ void Clip::Place(const PlaceRecord& p) {
     auto obj = Create(*p.CharacterId, p.Depth);
     if (!obj) return;
     Apply(*obj, p, true);
+    if (it != children_.end()) Drop(it->second);
     children_[p.Depth] = obj;
-    if (Clip* c = obj->AsClip()) c->Start();
+    Born(obj);
 }
 
 void Clip::Rebuild(int frame) {
@@ -163,7 +203,7 @@ void Clip::Rebuild(int frame) {
             if (tag.Code != swf::tags::PlaceObject && tag.Code != swf::tags::PlaceObject2 &&
                 tag.Code != swf::tags::PlaceObject3)
                 continue;
-            const PlaceRecord p = ReadPlaceRecord(tag);
+            const PlaceRecord p = ReadPlaceRecord(tag, movie_.Version());
             auto it = want.find(p.Depth);
             if (p.Move && it != want.end()) {
                 PlaceRecord& s = it->second.Props;
@@ -191,6 +231,7 @@ void Clip::Rebuild(int frame) {
             want.erase(w);
             ++it;
         } else {
+            Drop(it->second);
             it = children_.erase(it);
         }
     }
@@ -199,7 +240,7 @@ void Clip::Rebuild(int frame) {
         if (!obj) continue;
         Apply(*obj, state.Props, true);
         children_[depth] = obj;
-        if (Clip* c = obj->AsClip()) c->Start();
+        Born(obj);
     }
     // Only the target frame's scripts run and sounds start.
     if (frame >= 1 && frame <= static_cast<int>(timeline_.Frames.size()))
@@ -225,10 +266,46 @@ std::shared_ptr<DisplayObject> Clip::Attach(uint16_t id, const std::string& name
     if (!obj) return nullptr;
     obj->Name = name;
     obj->Scripted = true;
+    if (auto old = children_.find(depth); old != children_.end()) Drop(old->second);
     children_[depth] = obj;
-    if (Clip* c = obj->AsClip()) c->Start();
+    Born(obj);
     movie_.MarkDirty();
     return obj;
+}
+
+std::shared_ptr<DisplayObject> Clip::AttachEmpty(const std::string& name, int depth) {
+    if (!movie_.MayPlace() || depth < kScriptDepths || nesting_ >= kMaxNesting) return nullptr;
+    auto obj = std::make_shared<Clip>(movie_, movie_.EmptyTimeline(), nullptr, 0, nesting_ + 1);
+    obj->Depth = depth;
+    obj->Parent = this;
+    obj->BornTick = movie_.TickCount();
+    obj->LiveToken = movie_.LiveToken();
+    obj->Name = name;
+    obj->Scripted = true;
+    if (auto old = children_.find(depth); old != children_.end()) Drop(old->second);
+    children_[depth] = obj;
+    Born(obj);
+    movie_.MarkDirty();
+    return obj;
+}
+
+void Clip::SwapDepths(const DisplayObject& child, int depth) {
+    if (child.Parent != this || child.Depth == depth) return;
+    auto it = children_.find(child.Depth);
+    if (it == children_.end() || it->second.get() != &child) return;
+    std::shared_ptr<DisplayObject> moving = it->second;
+    children_.erase(it);
+    if (auto other = children_.find(depth); other != children_.end()) {
+        std::shared_ptr<DisplayObject> displaced = other->second;
+        children_.erase(other);
+        displaced->Depth = moving->Depth;
+        displaced->Scripted = true;
+        children_[displaced->Depth] = displaced;
+    }
+    moving->Depth = depth;
+    moving->Scripted = true;
+    children_[depth] = moving;
+    movie_.MarkDirty();
 }
 
 std::shared_ptr<DisplayObject> Clip::Duplicate(const DisplayObject& original, const std::string& name, int depth) {
@@ -236,9 +313,13 @@ std::shared_ptr<DisplayObject> Clip::Duplicate(const DisplayObject& original, co
     const swf::ColorTransform cx = original.Cx;
     const uint16_t ratio = original.Ratio;
     const bool visible = original.Visible;
+    const auto transform = original.Transform;
+    const auto actions = original.Actions;
     auto obj = Attach(original.CharacterId, name, depth);  // may replace `original` itself
     if (!obj) return nullptr;
     obj->Matrix = matrix, obj->Cx = cx, obj->Ratio = ratio, obj->Visible = visible;
+    obj->Transform = transform;
+    obj->Actions = actions;
     return obj;
 }
 
@@ -246,6 +327,7 @@ void Clip::RemoveScripted(const DisplayObject& child) {
     if (child.Parent != this || child.Depth < kScriptDepths) return;
     auto it = children_.find(child.Depth);
     if (it != children_.end() && it->second.get() == &child) {
+        Drop(it->second);
         children_.erase(it);
         movie_.MarkDirty();
     }

@@ -1,32 +1,88 @@
 #include "flash/movie/Movie.h"
 
-#include "flash/movie/Avm1.h"
+#include "flash/script/Heap.h"
+#include "flash/script/Runtime.h"
 #include "flash/swf/Reader.h"
 
 #include <chrono>
 
 namespace qb::movie {
 
-Movie::Movie(std::shared_ptr<const MovieDef> def, sound::Mixer* mixer, uint64_t soundOwner)
-    : def_(std::move(def)), mixer_(mixer), soundOwner_(soundOwner) {
+namespace {
+// Whether a clip has a script to run every frame.
+bool WantsFrames(const DisplayObject& d) {
+    for (const ClipAction& a : d.Actions)
+        if (a.Events & EventEnterFrame) return true;
+    int i = 0;
+    for (script::Object* o = d.Face; o && i < 256; o = o->Proto, ++i)
+        if (o->Props.Find("onEnterFrame")) return true;
+    return false;
+}
+}  // namespace
+
+Movie::Movie(std::shared_ptr<const MovieDef> def, sound::Mixer* mixer, uint64_t soundOwner,
+             std::function<void(const std::string&)> traceSink)
+    : def_(std::move(def)), traceSink_(std::move(traceSink)), mixer_(mixer), soundOwner_(soundOwner) {
     startMillis_ = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                              std::chrono::steady_clock::now().time_since_epoch())
                                              .count());
+    scripts_ = std::make_unique<script::Runtime>(*this);
     root_ = std::make_shared<Clip>(*this, def_->Root(), nullptr, 0, 0);
     root_->LiveToken = liveToken_;
     root_->Start();
     RunScripts();
 }
 
+Movie::~Movie() = default;
+
+double Movie::MovieMillis() const {
+    const double rate = def_->File().FrameRate;
+    return static_cast<double>(tick_) * 1000.0 / (rate > 0.01 ? rate : 12.0);
+}
+
 void Movie::Tick() {
     ++tick_;
     scriptSteps_ = 0;
     jumps_ = 0;
+    EnterFrameEvents();
     AdvanceTree(*root_, true);
     // Without Loop the root halts as it reaches its last frame (its scripts
     // may still send it elsewhere).
     if (!loop_ && root_->CurrentFrame() >= root_->FrameCount()) root_->SetPlaying(false);
     RunScripts();
+    scripts_->RunTimers(MovieMillis());
+    RunScripts();
+    scripts_->CollectIfDue();
+}
+
+void Movie::ClipEvent(DisplayObject& obj, uint32_t event, const char* method) {
+    for (const ClipAction& a : obj.Actions)
+        if (a.Events & event) {
+            if (obj.Removed && !(event & EventUnload)) return;
+            Clip* c = obj.AsClip();
+            if (c) scripts_->RunActions(*c, a.Code);
+        }
+    if (method) scripts_->RunEvent(obj, method);
+}
+
+void Movie::EnterFrameEvents() {
+    // The newest clips first: the reverse of the order they were placed in,
+    // which the reverse of the stage's tree order follows.
+    std::vector<std::shared_ptr<DisplayObject>> order;
+    std::vector<std::shared_ptr<DisplayObject>> stack{root_};
+    while (!stack.empty()) {
+        auto d = stack.back();
+        stack.pop_back();
+        order.push_back(d);
+        if (Clip* c = d->AsClip())
+            for (auto it = c->Children().rbegin(); it != c->Children().rend(); ++it)
+                if (it->second->AsClip()) stack.push_back(it->second);
+    }
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        DisplayObject& d = **it;
+        if (d.Removed) continue;
+        ClipEvent(d, EventEnterFrame, "onEnterFrame");
+    }
 }
 
 void Movie::AdvanceTree(Clip& clip, bool isRoot) {
@@ -46,12 +102,26 @@ void Movie::GotoFrame(int frameNum, bool play) {
 }
 
 void Movie::QueueScript(Clip& clip, std::span<const uint8_t> code) {
-    scripts_.push_back({clip.weak_from_this(), code, std::nullopt});
+    queue_.push_back({clip.weak_from_this(), code, std::nullopt});
 }
 
 void Movie::QueueInitScript(std::span<const uint8_t> body) {
     if (body.size() < 2 || !initsRun_.insert(body.data()).second) return;
-    scripts_.push_back({{}, body.subspan(2), static_cast<uint16_t>(body[0] | body[1] << 8)});
+    queue_.push_back({{}, body.subspan(2), static_cast<uint16_t>(body[0] | body[1] << 8)});
+}
+
+void Movie::QueueLoad(const std::shared_ptr<DisplayObject>& obj) {
+    if (events_.size() < kMaxObjects) events_.push_back({obj, true});
+}
+
+void Movie::QueueUnload(const std::shared_ptr<DisplayObject>& obj) {
+    // Only what a script could hear of needs its unload event.
+    if (!obj->Face && obj->Actions.empty()) return;
+    if (events_.size() < kMaxObjects) events_.push_back({obj, false});
+}
+
+void Movie::MarkScriptRoots(script::Marker& m) const {
+    for (const Event& e : events_) m.Mark(e.Object->Face);
 }
 
 std::shared_ptr<DisplayObject> Movie::FirstInstance(uint16_t id) const {
@@ -68,30 +138,47 @@ std::shared_ptr<DisplayObject> Movie::FirstInstance(uint16_t id) const {
 }
 
 void Movie::RunScripts() {
-    Avm1 vm(*this);
     int ran = 0;
-    while (!scripts_.empty()) {
-        Script s = scripts_.front();
-        scripts_.pop_front();
+    while (!queue_.empty() || !events_.empty()) {
         if (++ran > kMaxScriptsPerTick) {
             // A goto loop between frame scripts: the rest waits for good.
-            scripts_.clear();
+            queue_.clear();
+            events_.clear();
             break;
         }
-        auto owner = s.InitSprite ? FirstInstance(*s.InitSprite) : s.Clip.lock();
-        if (s.InitSprite && !owner) owner = root_;
-        if (!owner || !owner->AsClip()) continue;
-        vm.Run(*owner->AsClip(), s.Code);
+        if (!queue_.empty()) {
+            Script s = queue_.front();
+            queue_.pop_front();
+            auto owner = s.InitSprite ? FirstInstance(*s.InitSprite) : s.Clip.lock();
+            if (s.InitSprite && !owner) owner = root_;
+            if (!owner || !owner->AsClip() || owner->Removed) continue;
+            scripts_->RunActions(*owner->AsClip(), s.Code);
+            continue;
+        }
+        Event e = std::move(events_.front());
+        events_.pop_front();
+        DisplayObject& obj = *e.Object;
+        if (e.Load) {
+            if (obj.Removed) continue;
+            ClipEvent(obj, EventLoad, "onLoad");
+            std::vector<std::span<const uint8_t>> first;
+            if (Clip* c = obj.AsClip(); c && c->TakeFirstFrameScripts(first))
+                for (auto code : first)
+                    if (!obj.Removed) scripts_->RunActions(*c, code);
+        } else {
+            ClipEvent(obj, EventUnload, "onUnload");
+        }
     }
 }
 
 bool Movie::Idle() const {
-    if (!scripts_.empty()) return false;
+    if (!queue_.empty() || !events_.empty() || scripts_->HasTimers()) return false;
     std::vector<const Clip*> stack{root_.get()};
     while (!stack.empty()) {
         const Clip* c = stack.back();
         stack.pop_back();
         if (c->Playing() && c->FrameCount() > 1) return false;
+        if (WantsFrames(*c)) return false;
         for (const auto& [depth, child] : c->Children())
             if (const Clip* k = const_cast<DisplayObject&>(*child).AsClip()) stack.push_back(k);
     }
@@ -99,6 +186,7 @@ bool Movie::Idle() const {
 }
 
 void Movie::Trace(std::string line) {
+    if (traceSink_) traceSink_(line);
     trace_.push_back(std::move(line));
     while (trace_.size() > 500) trace_.pop_front();
 }
