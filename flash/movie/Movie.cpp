@@ -4,6 +4,7 @@
 #include "flash/script/Runtime.h"
 #include "flash/swf/Reader.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace qb::movie {
@@ -44,8 +45,7 @@ void Movie::Tick() {
     ++tick_;
     scriptSteps_ = 0;
     jumps_ = 0;
-    EnterFrameEvents();
-    AdvanceTree(*root_, true);
+    AdvanceClips();
     // Without Loop the root halts as it reaches its last frame (its scripts
     // may still send it elsewhere).
     if (!loop_ && root_->CurrentFrame() >= root_->FrameCount()) root_->SetPlaying(false);
@@ -59,39 +59,33 @@ void Movie::ClipEvent(DisplayObject& obj, uint32_t event, const char* method) {
     for (const ClipAction& a : obj.Actions)
         if (a.Events & event) {
             if (obj.Removed && !(event & EventUnload)) return;
-            Clip* c = obj.AsClip();
-            if (c) scripts_->RunActions(*c, a.Code);
+            if (Clip* c = obj.AsClip()) scripts_->RunActions(*c, a.Code);
         }
     if (method) scripts_->RunEvent(obj, method);
 }
 
-void Movie::EnterFrameEvents() {
+void Movie::AdvanceClips() {
     // The newest clips first: the reverse of the order they were placed in,
-    // which the reverse of the stage's tree order follows.
-    std::vector<std::shared_ptr<DisplayObject>> order;
-    std::vector<std::shared_ptr<DisplayObject>> stack{root_};
+    // which the reverse of the stage's tree order follows. Each queues its
+    // enterFrame event, then steps its timeline; clips placed meanwhile wait
+    // for the next frame.
+    std::vector<std::shared_ptr<Clip>> order;
+    std::vector<std::shared_ptr<Clip>> stack{root_};
     while (!stack.empty()) {
-        auto d = stack.back();
+        auto c = stack.back();
         stack.pop_back();
-        order.push_back(d);
-        if (Clip* c = d->AsClip())
-            for (auto it = c->Children().rbegin(); it != c->Children().rend(); ++it)
-                if (it->second->AsClip()) stack.push_back(it->second);
+        order.push_back(c);
+        for (auto it = c->Children().rbegin(); it != c->Children().rend(); ++it)
+            if (it->second->AsClip()) stack.push_back(std::static_pointer_cast<Clip>(it->second));
     }
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        DisplayObject& d = **it;
-        if (d.Removed) continue;
-        ClipEvent(d, EventEnterFrame, "onEnterFrame");
+        Clip& c = **it;
+        if (c.Removed) continue;
+        const bool isRoot = &c == root_.get();
+        if (!isRoot && c.BornTick == tick_) continue;
+        if (WantsFrames(c)) queue_.push_back({c.weak_from_this(), {}, std::nullopt, true});
+        c.Advance(isRoot ? loop_ : true);
     }
-}
-
-void Movie::AdvanceTree(Clip& clip, bool isRoot) {
-    if (!isRoot && clip.BornTick == tick_) return;  // placed during this tick: starts next time
-    clip.Advance(isRoot ? loop_ : true);
-    std::vector<std::shared_ptr<Clip>> children;
-    for (auto& [depth, child] : clip.Children())
-        if (child->AsClip()) children.push_back(std::static_pointer_cast<Clip>(child));
-    for (auto& c : children) AdvanceTree(*c, false);
 }
 
 void Movie::GotoFrame(int frameNum, bool play) {
@@ -111,17 +105,29 @@ void Movie::QueueInitScript(std::span<const uint8_t> body) {
 }
 
 void Movie::QueueLoad(const std::shared_ptr<DisplayObject>& obj) {
-    if (events_.size() < kMaxObjects) events_.push_back({obj, true});
+    if (loads_.size() >= kMaxObjects) return;
+    loads_.push_back({obj, EventLoad});
+    // Its initialize and construct handlers run before the frame's scripts,
+    // every initialize first.
+    uint32_t events = 0;
+    for (const ClipAction& a : obj->Actions) events |= a.Events;
+    if (events & EventInitialize) {
+        auto firstConstruct = std::find_if(inits_.begin(), inits_.end(), [](const Event& e) { return e.Which == EventConstruct; });
+        inits_.insert(firstConstruct, {obj, EventInitialize});
+    }
+    if (events & EventConstruct) inits_.push_back({obj, EventConstruct});
 }
 
 void Movie::QueueUnload(const std::shared_ptr<DisplayObject>& obj) {
     // Only what a script could hear of needs its unload event.
     if (!obj->Face && obj->Actions.empty()) return;
-    if (events_.size() < kMaxObjects) events_.push_back({obj, false});
+    if (unloads_.size() < kMaxObjects) unloads_.push_back({obj, EventUnload});
 }
 
 void Movie::MarkScriptRoots(script::Marker& m) const {
-    for (const Event& e : events_) m.Mark(e.Object->Face);
+    for (const Event& e : loads_) m.Mark(e.Object->Face);
+    for (const Event& e : unloads_) m.Mark(e.Object->Face);
+    for (const Event& e : inits_) m.Mark(e.Object->Face);
 }
 
 std::shared_ptr<DisplayObject> Movie::FirstInstance(uint16_t id) const {
@@ -139,12 +145,29 @@ std::shared_ptr<DisplayObject> Movie::FirstInstance(uint16_t id) const {
 
 void Movie::RunScripts() {
     int ran = 0;
-    while (!queue_.empty() || !events_.empty()) {
-        if (++ran > kMaxScriptsPerTick) {
+    // Unload events first, then frame scripts and enterFrame events in the
+    // order they were queued, then the load events of clips placed.
+    while (!unloads_.empty() || !inits_.empty() || !queue_.empty() || !loads_.empty()) {
+        // Only frame scripts count: events are bounded by the clips there are.
+        if (!queue_.empty() && !queue_.front().EnterFrame && unloads_.empty() && ++ran > kMaxScriptsPerTick) {
             // A goto loop between frame scripts: the rest waits for good.
             queue_.clear();
-            events_.clear();
+            loads_.clear();
+            unloads_.clear();
+            inits_.clear();
             break;
+        }
+        if (!unloads_.empty()) {
+            Event e = std::move(unloads_.front());
+            unloads_.pop_front();
+            ClipEvent(*e.Object, EventUnload, "onUnload");
+            continue;
+        }
+        if (!inits_.empty()) {
+            Event e = std::move(inits_.front());
+            inits_.pop_front();
+            if (!e.Object->Removed) ClipEvent(*e.Object, e.Which, nullptr);
+            continue;
         }
         if (!queue_.empty()) {
             Script s = queue_.front();
@@ -152,27 +175,25 @@ void Movie::RunScripts() {
             auto owner = s.InitSprite ? FirstInstance(*s.InitSprite) : s.Clip.lock();
             if (s.InitSprite && !owner) owner = root_;
             if (!owner || !owner->AsClip() || owner->Removed) continue;
-            scripts_->RunActions(*owner->AsClip(), s.Code);
+            if (s.EnterFrame) ClipEvent(*owner, EventEnterFrame, "onEnterFrame");
+            else scripts_->RunActions(*owner->AsClip(), s.Code);
             continue;
         }
-        Event e = std::move(events_.front());
-        events_.pop_front();
+        Event e = std::move(loads_.front());
+        loads_.pop_front();
         DisplayObject& obj = *e.Object;
-        if (e.Load) {
-            if (obj.Removed) continue;
-            ClipEvent(obj, EventLoad, "onLoad");
-            std::vector<std::span<const uint8_t>> first;
-            if (Clip* c = obj.AsClip(); c && c->TakeFirstFrameScripts(first))
-                for (auto code : first)
-                    if (!obj.Removed) scripts_->RunActions(*c, code);
-        } else {
-            ClipEvent(obj, EventUnload, "onUnload");
-        }
+        if (obj.Removed) continue;
+        ClipEvent(obj, EventLoad, "onLoad");
+        std::vector<std::span<const uint8_t>> first;
+        if (Clip* c = obj.AsClip(); c && c->TakeFirstFrameScripts(first))
+            for (auto code : first)
+                if (!obj.Removed) scripts_->RunActions(*c, code);
     }
 }
 
 bool Movie::Idle() const {
-    if (!queue_.empty() || !events_.empty() || scripts_->HasTimers()) return false;
+    if (!queue_.empty() || !loads_.empty() || !unloads_.empty() || !inits_.empty() || scripts_->HasTimers())
+        return false;
     std::vector<const Clip*> stack{root_.get()};
     while (!stack.empty()) {
         const Clip* c = stack.back();

@@ -113,14 +113,15 @@ private:
         std::weak_ptr<DisplayObject> Clip;
         std::span<const uint8_t> Code;
         std::optional<uint16_t> InitSprite;  // the clip is found when it runs
+        bool EnterFrame = false;             // the clip's enterFrame event, not code
     };
-    // A load or unload event; an unloading object is held until it ran.
+    // A clip event; an unloading object is held until it ran.
     struct Event {
         std::shared_ptr<DisplayObject> Object;
-        bool Load = true;
+        uint32_t Which = 0;
     };
-    void AdvanceTree(Clip& clip, bool isRoot);
-    void EnterFrameEvents();
+    // Every clip's enterFrame event and timeline step, newest clip first.
+    void AdvanceClips();
     void ClipEvent(DisplayObject& obj, uint32_t event, const char* method);
     std::shared_ptr<DisplayObject> FirstInstance(uint16_t id) const;
     void RunScripts();
@@ -131,7 +132,9 @@ private:
     std::unique_ptr<script::Runtime> scripts_;
     std::shared_ptr<Clip> root_;
     std::deque<Script> queue_;
-    std::deque<Event> events_;
+    std::deque<Event> loads_;
+    std::deque<Event> unloads_;  // run before anything else waiting
+    std::deque<Event> inits_;    // initialize, then construct: before frame scripts
     std::unordered_set<const uint8_t*> initsRun_;  // by where their bytes are
     std::deque<std::string> trace_;
     std::function<void(const std::string&)> traceSink_;

@@ -235,12 +235,12 @@ bool ClipObject::HasSpecial(Runtime& rt, const std::string& name) {
     return GetSpecial(rt, name, ignored);
 }
 
-void ClipObject::SpecialKeys(std::vector<std::string>& out) {
+void ClipObject::SpecialKeys(std::vector<std::pair<uint64_t, std::string>>& out) {
     auto d = Live();
     movie::Clip* clip = d ? d->AsClip() : nullptr;
     if (!clip) return;
     for (const auto& [depth, child] : clip->Children())
-        if (!child->Name.empty()) out.push_back(child->Name);
+        if (!child->Name.empty()) out.emplace_back(0, child->Name);
 }
 
 }  // namespace qb::script

@@ -21,7 +21,7 @@ public:
     bool GetSpecial(Runtime& rt, const std::string& name, Value& out) override;
     bool SetSpecial(Runtime& rt, const std::string& name, const Value& v) override;
     bool HasSpecial(Runtime& rt, const std::string& name) override;
-    void SpecialKeys(std::vector<std::string>& out) override;
+    void SpecialKeys(std::vector<std::pair<uint64_t, std::string>>& out) override;
 
     std::shared_ptr<movie::DisplayObject> Live() const;
     std::weak_ptr<movie::DisplayObject> Target;

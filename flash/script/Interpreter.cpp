@@ -45,7 +45,7 @@ std::string Utf8(uint32_t c) {
 
 class Activation {
 public:
-    explicit Activation(Runtime& rt) : rt_(rt), v_(rt.Version()) {}
+    explicit Activation(Runtime& rt, int minVersion = 0) : rt_(rt), v_(std::max(rt.Version(), minVersion)) {}
 
     Runtime& rt_;
     int v_;
@@ -124,6 +124,7 @@ private:
             c.V = Value::Obj(callee);
             c.Flags = DontEnum;
             Property& k = a->Props.Insert("caller");
+            k.V = Value::Null();
             k.Flags = DontEnum;
             arguments = a;
         }
@@ -423,7 +424,11 @@ private:
     }
 
     Value Less(const Value& a, const Value& b) {
-        const Value pa = rt_.ToPrimitive(a), pb = rt_.ToPrimitive(b);
+        // An object whose valueOf gives an object compares as false.
+        const Value pa = rt_.ToPrimitive(a);
+        if (pa.IsObject() && pa.O->Class() != ObjectClass::Clip) return Value::Bool(false);
+        const Value pb = rt_.ToPrimitive(b);
+        if (pb.IsObject() && pb.O->Class() != ObjectClass::Clip) return Value::Bool(false);
         if (pa.IsString() && pb.IsString()) return Value::Bool(pa.S < pb.S);
         const double x = rt_.ToNumber(pa), y = rt_.ToNumber(pb);
         if (std::isnan(x) || std::isnan(y)) return Value{};
@@ -568,7 +573,7 @@ private:
                 Push(Value::Str(s.substr(at, n)));
                 break;
             }
-            case 0x18: { const double d = PopNum(); Push(Value::Num(std::isfinite(d) ? std::trunc(d) : (std::isnan(d) ? 0 : d))); break; }
+            case 0x18: Push(Value::Num(ToInt32(PopNum()))); break;
             case 0x30: {
                 const double n = PopNum();
                 const double top = std::isfinite(n) ? std::clamp(std::trunc(n), 0.0, 2147483647.0) : 0;
@@ -598,7 +603,9 @@ private:
 
             // The fifth version's typed operators.
             case 0x47: {
-                const Value b = rt_.ToPrimitive(Pop()), a = rt_.ToPrimitive(Pop());
+                const Value rb = Pop(), ra = Pop();
+                const Value a = rt_.ToPrimitive(ra, true);
+                const Value b = rt_.ToPrimitive(rb, true);
                 if (a.IsString() || b.IsString()) Push(Value::Str(rt_.ToString(a) + rt_.ToString(b)));
                 else Push(Value::Num(rt_.ToNumber(a) + rt_.ToNumber(b)));
                 break;
@@ -867,7 +874,8 @@ void RunFrameCode(Runtime& rt, movie::Clip& clip, std::span<const uint8_t> code)
 }
 
 Value RunFunction(Runtime& rt, FunctionObject& fn, Object* self, const std::vector<Value>& args, Object* home) {
-    Activation a(rt);
+    // A function body follows the fifth version's rules even in an older movie.
+    Activation a(rt, 5);
     a.code = fn.Code;
     a.pool = fn.Constants;
     a.base = fn.Base.lock();
@@ -897,6 +905,9 @@ Value RunFunction(Runtime& rt, FunctionObject& fn, Object* self, const std::vect
             Property& c = arr->Props.Insert("callee");
             c.V = Value::Obj(&fn);
             c.Flags = DontEnum;
+            Property& k = arr->Props.Insert("caller");
+            k.V = Value::Null();
+            k.Flags = DontEnum;
             a.arguments = arr;
             preload(Value::Obj(arr));
         }

@@ -46,7 +46,7 @@ Property& PropertyMap::Insert(const std::string& name, bool* made) {
         return *p;
     }
     if (made) *made = true;
-    entries_.push_back(Property{name, {}, nullptr, nullptr, 0});
+    entries_.push_back(Property{name, {}, nullptr, nullptr, 0, ++seq_});
     if (entries_.size() == kLinear + 1) Reindex();
     else if (entries_.size() > kLinear + 1) index_[Key(name)] = static_cast<uint32_t>(entries_.size() - 1);
     return entries_.back();
@@ -93,6 +93,23 @@ bool IsLength(const std::string& name, int version) {
 }
 }  // namespace
 
+void ArrayObject::Sync() {
+    while (Order.size() < Elements.size()) Order.push_back(Props.TakeSeq());
+    Order.resize(Elements.size());
+}
+
+void ArrayObject::Resize(size_t n) {
+    Sync();
+    n = std::min(n, kMaxLength);
+    Elements.resize(n);
+    Order.resize(n, 0);
+}
+
+void ArrayObject::Renumber() {
+    Order.resize(Elements.size());
+    for (auto& o : Order) o = Props.TakeSeq();
+}
+
 bool ArrayObject::GetSpecial(Runtime& rt, const std::string& name, Value& out) {
     if (IsLength(name, rt.Version())) {
         out = Value::Num(static_cast<double>(Elements.size()));
@@ -115,7 +132,9 @@ bool ArrayObject::SetSpecial(Runtime& rt, const std::string& name, const Value& 
     size_t i;
     if (!ArrayIndex(name, i) || i >= kMaxLength) return false;
     if (i >= Elements.size()) Resize(i + 1);
+    Sync();
     Elements[i] = v;
+    if (!Order[i]) Order[i] = Props.TakeSeq();
     return true;
 }
 
@@ -127,13 +146,16 @@ bool ArrayObject::HasSpecial(Runtime& rt, const std::string& name) {
 bool ArrayObject::DeleteSpecial(const std::string& name) {
     size_t i;
     if (!ArrayIndex(name, i) || i >= Elements.size()) return false;
+    Sync();
     Elements[i] = Value{};
+    Order[i] = 0;
     return true;
 }
 
-void ArrayObject::SpecialKeys(std::vector<std::string>& out) {
+void ArrayObject::SpecialKeys(std::vector<std::pair<uint64_t, std::string>>& out) {
+    Sync();
     for (size_t i = 0; i < Elements.size(); ++i)
-        if (!Elements[i].IsUndefined()) out.push_back(std::to_string(i));
+        if (Order[i]) out.emplace_back(Order[i], std::to_string(i));
 }
 
 void ArrayObject::TraceRefs(Marker& m) {

@@ -21,6 +21,7 @@ struct Property {
     Object* Getter = nullptr;  // addProperty: read and write through functions
     Object* Setter = nullptr;
     uint8_t Flags = 0;
+    uint64_t Seq = 0;  // when it was made, for the order of for-in
 };
 
 // An object's own properties in the order they were made. Names compare
@@ -35,6 +36,8 @@ public:
     std::vector<Property>& Entries() { return entries_; }
     const std::vector<Property>& Entries() const { return entries_; }
     size_t Size() const { return entries_.size(); }
+    // A number later than every property made so far.
+    uint64_t TakeSeq() { return ++seq_; }
 
 private:
     std::string Key(const std::string& name) const;
@@ -43,6 +46,7 @@ private:
 
     static constexpr size_t kLinear = 8;  // up to this many, no index
     bool fold_ = false;
+    uint64_t seq_ = 0;
     std::vector<Property> entries_;
     std::unordered_map<std::string, uint32_t> index_;
 };
@@ -67,8 +71,8 @@ public:
     virtual bool SetSpecial(Runtime&, const std::string&, const Value&) { return false; }
     virtual bool HasSpecial(Runtime&, const std::string&) { return false; }
     virtual bool DeleteSpecial(const std::string&) { return false; }
-    // Names of the special ones a for-in loop visits.
-    virtual void SpecialKeys(std::vector<std::string>&) {}
+    // Names of the special ones a for-in loop visits, with when each was made.
+    virtual void SpecialKeys(std::vector<std::pair<uint64_t, std::string>>&) {}
     virtual void TraceRefs(Marker& m);
 
     Object* Proto;
@@ -86,13 +90,22 @@ public:
     bool SetSpecial(Runtime& rt, const std::string& name, const Value& v) override;
     bool HasSpecial(Runtime&, const std::string& name) override;
     bool DeleteSpecial(const std::string& name) override;
-    void SpecialKeys(std::vector<std::string>& out) override;
+    void SpecialKeys(std::vector<std::pair<uint64_t, std::string>>& out) override;
     void TraceRefs(Marker& m) override;
 
     // The length a script may give an array.
     static constexpr size_t kMaxLength = 1 << 24;
-    void Resize(size_t n) { Elements.resize(std::min(n, kMaxLength)); }
+    // A longer array gains holes; a shorter one loses its tail.
+    void Resize(size_t n);
+    // Every slot a set element, made in index order (after shift, sort...).
+    void Renumber();
     std::vector<Value> Elements;
+    // When each slot was set (0: a hole), for the order of for-in. Slots
+    // past its end were appended by built-in code and count as set.
+    std::vector<uint64_t> Order;
+
+private:
+    void Sync();
 };
 
 // "12" names element 12; "012", "-1" and "1.5" are plain names.

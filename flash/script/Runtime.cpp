@@ -32,6 +32,7 @@ Runtime::DepthGuard::DepthGuard(Runtime& rt) : rt_(rt) {
 
 Runtime::Runtime(movie::Movie& movie) : movie_(movie), version_(movie.Version()), random_(std::random_device{}()) {
     heap_.SetFold(version_ < 7);
+    // _global has no prototype: not even Object's methods.
     global_ = heap_.Make<Object>();
     InstallBuiltins(*this);
 }
@@ -43,6 +44,7 @@ Object* Runtime::NewObject() { return heap_.Make<Object>(Protos.Object); }
 ArrayObject* Runtime::NewArray(std::vector<Value> elements) {
     auto* a = heap_.Make<ArrayObject>(Protos.Array);
     a->Elements = std::move(elements);
+    a->Renumber();
     return a;
 }
 
@@ -181,32 +183,26 @@ std::vector<std::string> Runtime::Keys(Object* o) {
     std::vector<std::string> out;
     std::unordered_set<std::string> seen;
     auto key = [&](const std::string& n) { return version_ < 7 ? Lower(n) : n; };
-    // Own names shadow the prototypes' even when hidden.
+    // Every name once; one hidden on a nearer object hides it further up.
+    for (Object* at : chain) {
+        for (const auto& p : at->Props.Entries())
+            if (p.Flags & DontEnum) seen.insert(key(p.Name));
+    }
+    // The prototypes' names first, each object's in the order they were made.
+    std::vector<std::string> ordered;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        Object* at = *it;
-        std::vector<std::string> special;
-        at->SpecialKeys(special);
-        for (auto& n : special)
-            if (seen.insert(key(n)).second) out.push_back(n);
-        for (const auto& p : at->Props.Entries()) {
-            if (p.Flags & DontEnum) continue;
-            if (seen.insert(key(p.Name)).second) out.push_back(p.Name);
-        }
+        std::vector<std::pair<uint64_t, std::string>> own;
+        (*it)->SpecialKeys(own);
+        for (const auto& p : (*it)->Props.Entries())
+            if (!(p.Flags & DontEnum)) own.emplace_back(p.Seq, p.Name);
+        std::stable_sort(own.begin(), own.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& [seq, name] : own) ordered.push_back(name);
     }
-    // A name hidden lower down hides the one above.
-    std::vector<std::string> visible;
-    for (auto& n : out) {
-        bool hidden = false;
-        for (Object* at : chain) {
-            if (Property* p = at->Props.Find(n)) {
-                hidden = p->Flags & DontEnum;
-                break;
-            }
-            if (at->HasSpecial(*this, n)) break;
-        }
-        if (!hidden) visible.push_back(n);
-    }
-    return visible;
+    // A name the nearer objects also have counts where they have it.
+    for (auto it = ordered.rbegin(); it != ordered.rend(); ++it)
+        if (seen.insert(key(*it)).second) out.push_back(*it);
+    std::reverse(out.begin(), out.end());
+    return out;
 }
 
 Value Runtime::Call(const Value& fn, Object* self, const std::vector<Value>& args, Object* home) {
@@ -289,35 +285,38 @@ bool Runtime::InstanceOf(Object* o, Object* ctor) {
     return false;
 }
 
-Value Runtime::ToPrimitive(const Value& v, bool preferString) {
+Value Runtime::ToPrimitive(const Value& v, bool forAdd) {
     if (!v.IsObject()) return v;
     Object* o = v.O;
     if (o->Class() == ObjectClass::Clip) {
-        auto d = static_cast<ClipObject*>(o)->Live();
-        // A removed clip reads as an empty path.
-        return Value::Str(d ? d->Path() : "");
+        if (!forAdd) return v;
+        // A clip joins strings by its path unless its valueOf says otherwise.
+        Value r = CallMethod(v, "valueOf", {});
+        return r.IsUndefined() ? Value::Str(ToString(v)) : v;
     }
-    const bool stringFirst = preferString || o->Class() == ObjectClass::Date;
-    const char* order[2] = {stringFirst ? "toString" : "valueOf", stringFirst ? "valueOf" : "toString"};
-    for (const char* name : order) {
-        Value fn = Get(o, name);
-        if (!fn.IsObject() || fn.O->Class() != ObjectClass::Function) continue;
-        Value r = Call(fn, o, {});
-        if (!r.IsObject()) return r;
-    }
-    if (o->Class() == ObjectClass::Function) return Value::Str("[type Function]");
-    return Value::Str(version_ < 6 && o->Class() != ObjectClass::Plain ? "[object Object]" : "[object Object]");
+    if (!forAdd) return CallMethod(v, "valueOf", {});
+    const bool dateAsString = version_ > 5 && o->Class() == ObjectClass::Date;
+    Value r = CallMethod(v, dateAsString ? "toString" : "valueOf", {});
+    return r.IsObject() ? v : r;
 }
 
 double Runtime::ToNumber(const Value& v) {
     if (!v.IsObject()) return PrimitiveToNumber(v, version_);
-    if (v.O->Class() == ObjectClass::Clip) return std::numeric_limits<double>::quiet_NaN();
-    return PrimitiveToNumber(ToPrimitive(v), version_);
+    const Value p = ToPrimitive(v);
+    if (p.IsObject()) return std::numeric_limits<double>::quiet_NaN();
+    return PrimitiveToNumber(p, version_);
 }
 
 std::string Runtime::ToString(const Value& v) {
     if (!v.IsObject()) return PrimitiveToString(v, version_);
-    return PrimitiveToString(ToPrimitive(v, true), version_);
+    Object* o = v.O;
+    if (o->Class() == ObjectClass::Clip) {
+        auto d = static_cast<ClipObject*>(o)->Target.lock();
+        return d ? d->Path() : "";
+    }
+    Value r = CallMethod(v, "toString", {});
+    if (r.IsString()) return r.S;
+    return o->Class() == ObjectClass::Function ? "[type Function]" : "[type Object]";
 }
 
 double Runtime::ToInteger(const Value& v) {
@@ -379,16 +378,25 @@ bool Runtime::StrictEquals(const Value& a, const Value& b) const {
     return false;
 }
 
-bool Runtime::LooseEquals(const Value& a, const Value& b) {
-    if (a.K == b.K) return StrictEquals(a, b);
+bool Runtime::LooseEquals(const Value& x, const Value& y) {
+    // Version 5 asks both sides for valueOf first, objects included.
+    const Value a = version_ > 5 ? x : ToPrimitive(x), b = version_ > 5 ? y : ToPrimitive(y);
     if (a.IsNullish() && b.IsNullish()) return true;
-    if (a.IsNullish() || b.IsNullish()) return false;
-    if (a.IsNumber() && b.IsString()) return a.N == StringToNumber(b.S, version_);
-    if (a.IsString() && b.IsNumber()) return StringToNumber(a.S, version_) == b.N;
+    if (a.K == b.K) {
+        if (a.IsNumber()) return a.N == b.N || (std::isnan(a.N) && std::isnan(b.N));
+        return StrictEquals(a, b);
+    }
     if (a.K == Value::Kind::Bool) return LooseEquals(Value::Num(a.B ? 1 : 0), b);
     if (b.K == Value::Kind::Bool) return LooseEquals(a, Value::Num(b.B ? 1 : 0));
-    if (a.IsObject() && !b.IsObject()) return LooseEquals(ToPrimitive(a), b);
-    if (b.IsObject() && !a.IsObject()) return LooseEquals(a, ToPrimitive(b));
+    if (a.IsNumber() && b.IsString()) return a.N == StringToNumber(b.S, version_);
+    if (a.IsString() && b.IsNumber()) return StringToNumber(a.S, version_) == b.N;
+    if (a.IsObject() || b.IsObject()) {
+        const Value& obj = a.IsObject() ? a : b;
+        const Value& other = a.IsObject() ? b : a;
+        if (other.IsObject() || other.IsNullish()) return false;
+        const Value p = ToPrimitive(obj);
+        return !p.IsObject() && LooseEquals(other, p);
+    }
     return false;
 }
 

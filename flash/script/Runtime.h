@@ -92,7 +92,9 @@ public:
     bool InstanceOf(Object* o, Object* ctor);
 
     // Conversions.
-    Value ToPrimitive(const Value& v, bool preferString = false);
+    // valueOf, as comparisons and arithmetic ask (clips stay themselves);
+    // `forAdd`: as `+` asks, Dates by toString, a failed answer keeping the object.
+    Value ToPrimitive(const Value& v, bool forAdd = false);
     double ToNumber(const Value& v);
     std::string ToString(const Value& v);
     bool ToBool(const Value& v) const { return ToBoolean(v, version_); }

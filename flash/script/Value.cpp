@@ -15,7 +15,33 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 }  // namespace
 
+// The fourth version reads the number a string starts with ("150a" is
+// 150) and 0 when it starts with none.
+double LeadingNumber(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size() && IsSpace(s[i])) ++i;
+    size_t j = i;
+    if (j < s.size() && (s[j] == '-' || s[j] == '+')) ++j;
+    bool digits = false;
+    while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) ++j, digits = true;
+    if (j < s.size() && s[j] == '.') {
+        ++j;
+        while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) ++j, digits = true;
+    }
+    if (!digits) return 0;
+    if (j < s.size() && (s[j] == 'e' || s[j] == 'E')) {
+        size_t k = j + 1;
+        if (k < s.size() && (s[k] == '-' || s[k] == '+')) ++k;
+        if (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) {
+            while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) ++k;
+            j = k;
+        }
+    }
+    return std::strtod(s.substr(i, j - i).c_str(), nullptr);
+}
+
 double StringToNumber(const std::string& s, int version) {
+    if (version < 5) return LeadingNumber(s);
     size_t i = 0;
     while (i < s.size() && IsSpace(s[i])) ++i;
     if (i == s.size()) return version >= 5 ? kNaN : 0;
@@ -104,7 +130,7 @@ std::string PrimitiveToString(const Value& v, int version) {
     switch (v.K) {
         case Value::Kind::Undefined: return version >= 7 ? "undefined" : "";
         case Value::Kind::Null: return "null";
-        case Value::Kind::Bool: return v.B ? "true" : "false";
+        case Value::Kind::Bool: return version < 5 ? (v.B ? "1" : "0") : (v.B ? "true" : "false");
         case Value::Kind::Number: return NumberToString(v.N);
         case Value::Kind::String: return v.S;
         case Value::Kind::Object: return "[object Object]";

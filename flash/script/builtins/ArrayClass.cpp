@@ -31,6 +31,7 @@ Value Construct(Runtime& rt, CallArgs& c) {
         else a->Elements.push_back(c.At(0));
     } else {
         a->Elements = c.Args;
+        a->Renumber();
     }
     return Value::Obj(a);
 }
@@ -76,6 +77,7 @@ Value Shift(Runtime&, CallArgs& c) {
     if (!a || a->Elements.empty()) return Value{};
     Value v = a->Elements.front();
     a->Elements.erase(a->Elements.begin());
+    a->Renumber();
     return v;
 }
 
@@ -83,13 +85,17 @@ Value Unshift(Runtime&, CallArgs& c) {
     ArrayObject* a = AsArray(c.This);
     if (!a) return Value{};
     a->Elements.insert(a->Elements.begin(), c.Args.begin(), c.Args.end());
-    if (a->Elements.size() > ArrayObject::kMaxLength) a->Resize(ArrayObject::kMaxLength);
+    if (a->Elements.size() > ArrayObject::kMaxLength) a->Elements.resize(ArrayObject::kMaxLength);
+    a->Renumber();
     return Value::Num(static_cast<double>(a->Elements.size()));
 }
 
 Value Reverse(Runtime&, CallArgs& c) {
     ArrayObject* a = AsArray(c.This);
-    if (a) std::reverse(a->Elements.begin(), a->Elements.end());
+    if (a) {
+        std::reverse(a->Elements.begin(), a->Elements.end());
+        a->Renumber();
+    }
     return Value::Obj(c.This);
 }
 
@@ -124,7 +130,8 @@ Value Splice(Runtime& rt, CallArgs& c) {
                                e.begin() + static_cast<std::ptrdiff_t>(start + count));
     e.erase(e.begin() + static_cast<std::ptrdiff_t>(start), e.begin() + static_cast<std::ptrdiff_t>(start + count));
     if (c.Count() > 2) e.insert(e.begin() + static_cast<std::ptrdiff_t>(start), c.Args.begin() + 2, c.Args.end());
-    if (e.size() > ArrayObject::kMaxLength) a->Resize(ArrayObject::kMaxLength);
+    if (e.size() > ArrayObject::kMaxLength) e.resize(ArrayObject::kMaxLength);
+    a->Renumber();
     return Value::Obj(rt.NewArray(std::move(removed)));
 }
 
@@ -188,6 +195,7 @@ Value Finish(Runtime& rt, ArrayObject* a, const std::vector<Value>& items, const
     std::vector<Value> sorted;
     for (size_t i : order) sorted.push_back(items[i]);
     a->Elements = std::move(sorted);
+    a->Renumber();
     return Value::Obj(a);
 }
 

@@ -45,7 +45,7 @@ bool IsFunction(const Value& v) { return v.IsObject() && v.O->Class() == ObjectC
 Value AddProperty(Runtime& rt, CallArgs& c) {
     const std::string name = rt.ToString(c.At(0));
     if (!c.This || name.empty() || !IsFunction(c.At(1))) return Value::Bool(false);
-    if (!c.At(2).IsNullish() && !IsFunction(c.At(2))) return Value::Bool(false);
+    if (!c.At(2).IsNull() && !IsFunction(c.At(2))) return Value::Bool(false);
     Property& p = c.This->Props.Insert(name);
     p.Getter = c.At(1).O;
     p.Setter = c.At(2).IsObject() ? c.At(2).O : nullptr;

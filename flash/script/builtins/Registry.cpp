@@ -22,7 +22,6 @@ constexpr Entry kBuiltins[] = {
 void InstallBuiltins(Runtime& rt) {
     rt.Protos.Object = rt.Objects().Make<Object>(nullptr);
     rt.Protos.Function = rt.Objects().Make<Object>(rt.Protos.Object);
-    rt.Global()->Proto = rt.Protos.Object;
     for (const Entry& e : kBuiltins) e.Install(rt);
 }
 
