@@ -264,12 +264,16 @@ void GotoFrame(Runtime& rt, movie::Clip& clip, const Value& frame, bool play, in
             if (!std::isfinite(d)) return;
             number = static_cast<int>(std::clamp(d, -1e6, 1e6));
         }
+        // Frames before the first are no frame at all.
+        if (number + bias < 1) return;
         where->Goto(number + bias, play);
         return;
     }
     const double n = rt.ToNumber(frame);
     if (!std::isfinite(n)) return;
-    clip.Goto(static_cast<int>(std::clamp(n, -1e6, 1e6)) + bias, play);
+    const int number = static_cast<int>(std::clamp(n, -1e6, 1e6)) + bias;
+    if (number < 1) return;
+    clip.Goto(number, play);
 }
 
 }  // namespace qb::script

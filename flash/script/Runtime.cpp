@@ -188,9 +188,10 @@ std::vector<std::string> Runtime::Keys(Object* o) {
         for (const auto& p : at->Props.Entries())
             if (p.Flags & DontEnum) seen.insert(key(p.Name));
     }
-    // The prototypes' names first, each object's in the order they were made.
+    // The object's own names first, then its prototypes', each object's in
+    // the order they were made (a for-in loop visits them from the end).
     std::vector<std::string> ordered;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    for (auto it = chain.begin(); it != chain.end(); ++it) {
         std::vector<std::pair<uint64_t, std::string>> own;
         (*it)->SpecialKeys(own);
         for (const auto& p : (*it)->Props.Entries())
@@ -198,10 +199,8 @@ std::vector<std::string> Runtime::Keys(Object* o) {
         std::stable_sort(own.begin(), own.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (auto& [seq, name] : own) ordered.push_back(name);
     }
-    // A name the nearer objects also have counts where they have it.
-    for (auto it = ordered.rbegin(); it != ordered.rend(); ++it)
-        if (seen.insert(key(*it)).second) out.push_back(*it);
-    std::reverse(out.begin(), out.end());
+    for (auto& n : ordered)
+        if (seen.insert(key(n)).second) out.push_back(n);
     return out;
 }
 
