@@ -101,6 +101,7 @@ std::shared_ptr<DisplayObject> Clip::Create(uint16_t id, int depth) {
             if (!child) continue;
             child->Matrix = part.Matrix;
             child->Cx = part.Cx;
+            button->NameIfUnnamed(*child);
             button->children_[part.Depth] = child;
             if (Clip* k = child->AsClip()) k->Start();
         }
@@ -112,8 +113,12 @@ std::shared_ptr<DisplayObject> Clip::Create(uint16_t id, int depth) {
     obj->Parent = this;
     obj->BornTick = movie_.TickCount();
     obj->LiveToken = movie_.LiveToken();
-    obj->Name = "instance" + std::to_string(movie_.NextInstanceNumber());
     return obj;
+}
+
+void Clip::NameIfUnnamed(DisplayObject& obj) {
+    // Only what the movie leaves unnamed takes a number.
+    if (obj.Name.empty()) obj.Name = "instance" + std::to_string(movie_.NextInstanceNumber());
 }
 
 void Clip::Drop(const std::shared_ptr<DisplayObject>& obj) {
@@ -169,6 +174,7 @@ void Clip::Place(const PlaceRecord& p) {
             obj->Matrix = old.Matrix, obj->Cx = old.Cx, obj->Ratio = old.Ratio, obj->Name = old.Name;
             obj->ClipDepth = old.ClipDepth;
             Apply(*obj, p, true);
+            NameIfUnnamed(*obj);
             Drop(it->second);
             it->second = obj;
             Born(obj);
@@ -182,6 +188,7 @@ void Clip::Place(const PlaceRecord& p) {
     auto obj = Create(*p.CharacterId, p.Depth);
     if (!obj) return;
     Apply(*obj, p, true);
+    NameIfUnnamed(*obj);
     if (it != children_.end()) Drop(it->second);
     children_[p.Depth] = obj;
     Born(obj);
@@ -239,6 +246,7 @@ void Clip::Rebuild(int frame) {
         auto obj = Create(state.Id, depth);
         if (!obj) continue;
         Apply(*obj, state.Props, true);
+        NameIfUnnamed(*obj);
         children_[depth] = obj;
         Born(obj);
     }

@@ -73,6 +73,7 @@ private:
     // Takes an object off the stage: it and everything below it unload.
     void Drop(const std::shared_ptr<DisplayObject>& obj);
     void Born(const std::shared_ptr<DisplayObject>& obj);
+    void NameIfUnnamed(DisplayObject& obj);
 
     Movie& movie_;
     const movie::Timeline& timeline_;

@@ -666,6 +666,12 @@ private:
             case 0x3B: {
                 const std::string name = PopStr();
                 bool done = false;
+                std::string path, var;
+                if (SplitPath(name, path, var) && !var.empty()) {
+                    const Value owner = ResolvePathValue(path);
+                    PushBool(owner.IsObject() && rt_.Delete(owner.O, var));
+                    break;
+                }
                 for (Scope* s = chain; s; s = s->Parent)
                     if (rt_.HasOwn(s->Holder, name)) {
                         done = rt_.Delete(s->Holder, name);

@@ -357,7 +357,9 @@ std::string Runtime::TypeOf(const Value& v) {
             if (v.O->Class() == ObjectClass::Function) return "function";
             if (v.O->Class() == ObjectClass::Clip) {
                 auto d = static_cast<ClipObject*>(v.O)->Target.lock();
-                return d && d->Char && d->Char->Kind == movie::Character::Kind::EditText ? "object" : "movieclip";
+                // Text fields and buttons are objects to typeof.
+                const bool clip = !d || !d->Char || d->Char->Kind == movie::Character::Kind::Sprite;
+                return clip ? "movieclip" : "object";
             }
             return "object";
     }
@@ -392,7 +394,7 @@ bool Runtime::LooseEquals(const Value& x, const Value& y) {
     if (a.IsObject() || b.IsObject()) {
         const Value& obj = a.IsObject() ? a : b;
         const Value& other = a.IsObject() ? b : a;
-        if (other.IsObject() || other.IsNullish()) return false;
+        if (other.IsObject()) return false;
         const Value p = ToPrimitive(obj);
         return !p.IsObject() && LooseEquals(other, p);
     }

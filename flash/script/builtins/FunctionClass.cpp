@@ -9,7 +9,8 @@ Value Construct(Runtime& rt, CallArgs&) { return Value::Obj(rt.NewObject()); }
 Value CallFn(Runtime& rt, CallArgs& c) {
     if (!c.This) return Value{};
     std::vector<Value> rest(c.Args.size() > 1 ? c.Args.begin() + 1 : c.Args.end(), c.Args.end());
-    Object* self = c.At(0).IsNullish() ? nullptr : rt.ToObject(c.At(0));
+    // No `this` given: the global object is `this`.
+    Object* self = c.At(0).IsNullish() ? rt.Global() : rt.ToObject(c.At(0));
     return rt.Call(Value::Obj(c.This), self, rest);
 }
 
@@ -21,7 +22,7 @@ Value Apply(Runtime& rt, CallArgs& c) {
         for (size_t i = 0; n > 0 && i < static_cast<size_t>(std::min(n, 65536.0)); ++i)
             list.push_back(rt.Get(c.At(1).O, std::to_string(i)));
     }
-    Object* self = c.At(0).IsNullish() ? nullptr : rt.ToObject(c.At(0));
+    Object* self = c.At(0).IsNullish() ? rt.Global() : rt.ToObject(c.At(0));
     return rt.Call(Value::Obj(c.This), self, list);
 }
 

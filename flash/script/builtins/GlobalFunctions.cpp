@@ -118,7 +118,8 @@ int AddTimer(Runtime& rt, CallArgs& c, bool once) {
     } else {
         return 0;
     }
-    if (c.Count() <= next) return 0;
+    // Without an interval there is no timer.
+    if (c.Count() <= next || c.At(next).IsUndefined()) return 0;
     t.Interval = rt.ToNumber(c.At(next));
     if (!std::isfinite(t.Interval)) t.Interval = 0;
     t.Args.assign(c.Args.begin() + static_cast<std::ptrdiff_t>(next + 1), c.Args.end());

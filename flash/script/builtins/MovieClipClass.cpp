@@ -20,11 +20,15 @@ movie::Clip* SelfClip(Runtime& rt, CallArgs& c, std::shared_ptr<movie::DisplayOb
     return keep ? keep->AsClip() : nullptr;
 }
 
-// Script depths count from 0 where the timeline's end.
+// Script depths count from 0 where the timeline's end, wrap to 32 bits,
+// and stop at the highest a clip may take (-1: none).
+constexpr int kHighestDepth = 2130690044;
 int InternalDepth(Runtime& rt, const Value& d) {
     const double n = rt.ToNumber(d);
     if (!std::isfinite(n)) return -1;
-    return static_cast<int>(std::clamp(std::trunc(n), -16384.0, 2130690045.0)) + movie::Clip::kScriptDepths;
+    const int32_t depth = ToInt32(n);
+    if (depth < -16384 || depth > kHighestDepth) return -1;
+    return depth + movie::Clip::kScriptDepths;
 }
 
 Value Play(Runtime& rt, CallArgs& c) {
@@ -136,7 +140,8 @@ Value GetNextHighestDepth(Runtime& rt, CallArgs& c) {
     movie::Clip* clip = SelfClip(rt, c, keep);
     if (!clip) return Value{};
     int top = movie::Clip::kScriptDepths;
-    if (!clip->Children().empty()) top = std::max(top, clip->Children().rbegin()->first + 1);
+    for (const auto& [depth, child] : clip->Children())
+        if (depth - movie::Clip::kScriptDepths < kHighestDepth) top = std::max(top, depth + 1);
     return Value::Num(top - movie::Clip::kScriptDepths);
 }
 
