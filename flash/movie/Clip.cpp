@@ -69,7 +69,7 @@ void Clip::RunFrame(int frame, bool scripts) {
                 break;
             }
             case swf::tags::DoAction:
-                if (scripts && !awaitingLoad_) movie_.QueueScript(*this, tag.Body);
+                if (scripts) movie_.QueueScript(*this, tag.Body);
                 break;
             case swf::tags::StartSound:
             case swf::tags::StartSound2:
@@ -131,22 +131,10 @@ void Clip::Drop(const std::shared_ptr<DisplayObject>& obj) {
 }
 
 void Clip::Born(const std::shared_ptr<DisplayObject>& obj) {
-    // Its load event, and then its first frame's scripts, wait until the
-    // scripts of the frame that placed it have run.
+    // Its load event, then its first frame's scripts, take their turn
+    // where it was placed among the frame's scripts.
     movie_.QueueLoad(obj);
-    if (Clip* c = obj->AsClip()) {
-        c->awaitingLoad_ = true;
-        c->Start();
-    }
-}
-
-bool Clip::TakeFirstFrameScripts(std::vector<std::span<const uint8_t>>& out) {
-    if (!awaitingLoad_) return false;
-    awaitingLoad_ = false;
-    if (current_ >= 1 && current_ <= static_cast<int>(timeline_.Frames.size()))
-        for (const swf::Tag& tag : timeline_.Frames[static_cast<size_t>(current_) - 1])
-            if (tag.Code == swf::tags::DoAction) out.push_back(tag.Body);
-    return true;
+    if (Clip* c = obj->AsClip()) c->Start();
 }
 
 void Clip::Apply(DisplayObject& obj, const PlaceRecord& p, bool fresh) {

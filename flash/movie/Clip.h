@@ -58,9 +58,6 @@ public:
     std::map<int, std::shared_ptr<DisplayObject>>& Children() { return children_; }
     const std::map<int, std::shared_ptr<DisplayObject>>& Children() const { return children_; }
     std::shared_ptr<DisplayObject> ChildNamed(const std::string& name) const;
-    // A clip placed during a frame holds its first frame's scripts until its
-    // load event has run: they are handed out here once (false after).
-    bool TakeFirstFrameScripts(std::vector<std::span<const uint8_t>>& out);
 
 
 private:
@@ -80,7 +77,6 @@ private:
     int nesting_;
     int current_ = 0;
     bool playing_ = true;
-    bool awaitingLoad_ = false;
     uint64_t serial_ = 0;  // names this clip's sound stream
     std::map<int, std::shared_ptr<DisplayObject>> children_;
 };

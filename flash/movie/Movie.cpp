@@ -83,7 +83,7 @@ void Movie::AdvanceClips() {
         if (c.Removed) continue;
         const bool isRoot = &c == root_.get();
         if (!isRoot && c.BornTick == tick_) continue;
-        if (WantsFrames(c)) queue_.push_back({c.weak_from_this(), {}, std::nullopt, true});
+        if (WantsFrames(c)) queue_.push_back({c.weak_from_this(), {}, std::nullopt, EventEnterFrame});
         c.Advance(isRoot ? loop_ : true);
     }
 }
@@ -105,8 +105,9 @@ void Movie::QueueInitScript(std::span<const uint8_t> body) {
 }
 
 void Movie::QueueLoad(const std::shared_ptr<DisplayObject>& obj) {
-    if (loads_.size() >= kMaxObjects) return;
-    loads_.push_back({obj, EventLoad});
+    // Only clips hear of their loading.
+    if (!obj->AsClip() || queue_.size() >= kMaxObjects) return;
+    queue_.push_back({obj, {}, std::nullopt, EventLoad});
     // Its initialize and construct handlers run before the frame's scripts,
     // every initialize first.
     uint32_t events = 0;
@@ -125,7 +126,6 @@ void Movie::QueueUnload(const std::shared_ptr<DisplayObject>& obj) {
 }
 
 void Movie::MarkScriptRoots(script::Marker& m) const {
-    for (const Event& e : loads_) m.Mark(e.Object->Face);
     for (const Event& e : unloads_) m.Mark(e.Object->Face);
     for (const Event& e : inits_) m.Mark(e.Object->Face);
 }
@@ -145,14 +145,14 @@ std::shared_ptr<DisplayObject> Movie::FirstInstance(uint16_t id) const {
 
 void Movie::RunScripts() {
     int ran = 0;
-    // Unload events first, then frame scripts and enterFrame events in the
-    // order they were queued, then the load events of clips placed.
-    while (!unloads_.empty() || !inits_.empty() || !queue_.empty() || !loads_.empty()) {
+    // Unload events first, then initialize and construct, then frame scripts
+    // and the enterFrame and load events in the order they were queued.
+    while (!unloads_.empty() || !inits_.empty() || !queue_.empty()) {
         // Only frame scripts count: events are bounded by the clips there are.
-        if (!queue_.empty() && !queue_.front().EnterFrame && unloads_.empty() && ++ran > kMaxScriptsPerTick) {
+        if (!queue_.empty() && !queue_.front().Event && unloads_.empty() && inits_.empty() &&
+            ++ran > kMaxScriptsPerTick) {
             // A goto loop between frame scripts: the rest waits for good.
             queue_.clear();
-            loads_.clear();
             unloads_.clear();
             inits_.clear();
             break;
@@ -169,30 +169,19 @@ void Movie::RunScripts() {
             if (!e.Object->Removed) ClipEvent(*e.Object, e.Which, nullptr);
             continue;
         }
-        if (!queue_.empty()) {
-            Script s = queue_.front();
-            queue_.pop_front();
-            auto owner = s.InitSprite ? FirstInstance(*s.InitSprite) : s.Clip.lock();
-            if (s.InitSprite && !owner) owner = root_;
-            if (!owner || !owner->AsClip() || owner->Removed) continue;
-            if (s.EnterFrame) ClipEvent(*owner, EventEnterFrame, "onEnterFrame");
-            else scripts_->RunActions(*owner->AsClip(), s.Code);
-            continue;
-        }
-        Event e = std::move(loads_.front());
-        loads_.pop_front();
-        DisplayObject& obj = *e.Object;
-        if (obj.Removed) continue;
-        ClipEvent(obj, EventLoad, "onLoad");
-        std::vector<std::span<const uint8_t>> first;
-        if (Clip* c = obj.AsClip(); c && c->TakeFirstFrameScripts(first))
-            for (auto code : first)
-                if (!obj.Removed) scripts_->RunActions(*c, code);
+        Script s = queue_.front();
+        queue_.pop_front();
+        auto owner = s.InitSprite ? FirstInstance(*s.InitSprite) : s.Clip.lock();
+        if (s.InitSprite && !owner) owner = root_;
+        if (!owner || owner->Removed) continue;
+        if (s.Event == EventEnterFrame) ClipEvent(*owner, EventEnterFrame, "onEnterFrame");
+        else if (s.Event == EventLoad) ClipEvent(*owner, EventLoad, "onLoad");
+        else if (Clip* c = owner->AsClip()) scripts_->RunActions(*c, s.Code);
     }
 }
 
 bool Movie::Idle() const {
-    if (!queue_.empty() || !loads_.empty() || !unloads_.empty() || !inits_.empty() || scripts_->HasTimers())
+    if (!queue_.empty() || !unloads_.empty() || !inits_.empty() || scripts_->HasTimers())
         return false;
     std::vector<const Clip*> stack{root_.get()};
     while (!stack.empty()) {

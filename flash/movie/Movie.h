@@ -72,8 +72,8 @@ public:
     // A DoInitAction body (sprite id, then the script): queued the first
     // time only; it runs in the sprite's first instance, or the root.
     void QueueInitScript(std::span<const uint8_t> body);
-    // A clip placed or removed: its load or unload event runs after the
-    // frame scripts now waiting.
+    // A clip placed or removed: its load event takes its turn after the
+    // scripts now waiting, its unload event before them.
     void QueueLoad(const std::shared_ptr<DisplayObject>& obj);
     void QueueUnload(const std::shared_ptr<DisplayObject>& obj);
     // The movie's scripts: its variables and objects.
@@ -113,7 +113,7 @@ private:
         std::weak_ptr<DisplayObject> Clip;
         std::span<const uint8_t> Code;
         std::optional<uint16_t> InitSprite;  // the clip is found when it runs
-        bool EnterFrame = false;             // the clip's enterFrame event, not code
+        uint32_t Event = 0;                  // a clip event (enterFrame, load) rather than code
     };
     // A clip event; an unloading object is held until it ran.
     struct Event {
@@ -132,7 +132,6 @@ private:
     std::unique_ptr<script::Runtime> scripts_;
     std::shared_ptr<Clip> root_;
     std::deque<Script> queue_;
-    std::deque<Event> loads_;
     std::deque<Event> unloads_;  // run before anything else waiting
     std::deque<Event> inits_;    // initialize, then construct: before frame scripts
     std::unordered_set<const uint8_t*> initsRun_;  // by where their bytes are

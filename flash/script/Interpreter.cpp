@@ -817,10 +817,13 @@ private:
 
             // Clips.
             case 0x24: {
-                const Value depth = Pop();
+                // The depth here counts from the timeline's first, not the
+                // scripts' (the global function adds 16384 before this).
+                const double depth = PopNum();
                 const std::string name = PopStr();
                 const auto source = TargetOf(Pop());
-                if (source) rt_.CallMethod(rt_.FaceValue(source.get()), "duplicateMovieClip", {Value::Str(name), depth});
+                if (source && source->Parent && std::isfinite(depth))
+                    source->Parent->Duplicate(*source, name, ToInt32(depth));
                 break;
             }
             case 0x25: {
