@@ -224,8 +224,9 @@ TEST(Actions, ScriptsMakeAndRemoveClipsThatTheTimelineLeavesAlone) {
     w.ExportAssets(2, "thing");
     Place(w, {.Depth = 1, .Character = 2, .Matrix = MatrixSpec{.Tx = 200}, .Name = std::string("kid")});
     // duplicateMovieClip("kid", "copy", 3); this.attachMovie("thing", "fresh", 4); removeMovieClip("kid")
+    // (the global duplicateMovieClip hands cloneSprite the depth plus 16384)
     ActionWriter first;
-    first.Push("kid").Push("copy").PushInt(3).Op(0x24);
+    first.Push("kid").Push("copy").PushInt(3 + 16384).Op(0x24);
     first.PushInt(4).Push("fresh").Push("thing").PushInt(3).Push("this").Op(0x1C).Push("attachMovie").Op(0x52).Op(0x17);
     first.Push("kid").Op(0x25);
     w.DoAction(first.End());
