@@ -64,6 +64,7 @@ void Clip::RunFrame(int frame, bool scripts) {
                 if (it != children_.end()) {
                     Drop(it->second);
                     children_.erase(it);
+                    namesStale_ = true;
                     movie_.MarkDirty();
                 }
                 break;
@@ -103,6 +104,7 @@ std::shared_ptr<DisplayObject> Clip::Create(uint16_t id, int depth) {
             child->Cx = part.Cx;
             button->NameIfUnnamed(*child);
             button->children_[part.Depth] = child;
+            button->namesStale_ = true;
             if (Clip* k = child->AsClip()) k->Start();
         }
         obj = button;
@@ -145,7 +147,10 @@ void Clip::Apply(DisplayObject& obj, const PlaceRecord& p, bool fresh) {
     if (fresh && !p.Actions.empty()) obj.Actions = p.Actions;
     if (p.Cx && (fresh || !obj.Scripted)) obj.Cx = *p.Cx;
     if (p.Ratio) obj.Ratio = *p.Ratio;
-    if (p.Name) obj.Name = *p.Name;
+    if (p.Name) {
+        obj.Name = *p.Name;
+        namesStale_ = true;
+    }
     if (p.ClipDepth) obj.ClipDepth = *p.ClipDepth;
 }
 
@@ -165,6 +170,7 @@ void Clip::Place(const PlaceRecord& p) {
             NameIfUnnamed(*obj);
             Drop(it->second);
             it->second = obj;
+            namesStale_ = true;
             Born(obj);
         } else {
             Apply(old, p, false);
@@ -179,6 +185,7 @@ void Clip::Place(const PlaceRecord& p) {
     NameIfUnnamed(*obj);
     if (it != children_.end()) Drop(it->second);
     children_[p.Depth] = obj;
+    namesStale_ = true;
     Born(obj);
 }
 
@@ -228,6 +235,7 @@ void Clip::Rebuild(int frame) {
         } else {
             Drop(it->second);
             it = children_.erase(it);
+            namesStale_ = true;
         }
     }
     for (auto& [depth, state] : want) {
@@ -236,6 +244,7 @@ void Clip::Rebuild(int frame) {
         Apply(*obj, state.Props, true);
         NameIfUnnamed(*obj);
         children_[depth] = obj;
+        namesStale_ = true;
         Born(obj);
     }
     // Only the target frame's scripts run and sounds start.
@@ -264,6 +273,7 @@ std::shared_ptr<DisplayObject> Clip::Attach(uint16_t id, const std::string& name
     obj->Scripted = true;
     if (auto old = children_.find(depth); old != children_.end()) Drop(old->second);
     children_[depth] = obj;
+    namesStale_ = true;
     Born(obj);
     movie_.MarkDirty();
     return obj;
@@ -280,6 +290,7 @@ std::shared_ptr<DisplayObject> Clip::AttachEmpty(const std::string& name, int de
     obj->Scripted = true;
     if (auto old = children_.find(depth); old != children_.end()) Drop(old->second);
     children_[depth] = obj;
+    namesStale_ = true;
     Born(obj);
     movie_.MarkDirty();
     return obj;
@@ -301,6 +312,7 @@ void Clip::SwapDepths(const DisplayObject& child, int depth) {
     moving->Depth = depth;
     moving->Scripted = true;
     children_[depth] = moving;
+    namesStale_ = true;
     movie_.MarkDirty();
 }
 
@@ -325,19 +337,21 @@ void Clip::RemoveScripted(const DisplayObject& child) {
     if (it != children_.end() && it->second.get() == &child) {
         Drop(it->second);
         children_.erase(it);
+        namesStale_ = true;
         movie_.MarkDirty();
     }
 }
 
 std::shared_ptr<DisplayObject> Clip::ChildNamed(const std::string& name) const {
-    auto same = [](const std::string& a, const std::string& b) {
-        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-                   return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-               });
-    };
-    for (const auto& [depth, child] : children_)
-        if (same(child->Name, name)) return child;
-    return nullptr;
+    // Scripts look names up all the time (every variable a clip does not
+    // hold is tried as a child's name first): an index, rebuilt on change.
+    if (namesStale_) {
+        names_.clear();
+        for (const auto& [depth, child] : children_) names_.emplace(LowerCase(child->Name), child);  // lowest depth wins
+        namesStale_ = false;
+    }
+    auto it = names_.find(LowerCase(name));
+    return it == names_.end() ? nullptr : it->second;
 }
 
 std::shared_ptr<DisplayObject> ResolvePath(const std::string& path, Clip& base, Clip& root) {

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <span>
 #include <vector>
 
@@ -58,6 +59,8 @@ public:
     std::map<int, std::shared_ptr<DisplayObject>>& Children() { return children_; }
     const std::map<int, std::shared_ptr<DisplayObject>>& Children() const { return children_; }
     std::shared_ptr<DisplayObject> ChildNamed(const std::string& name) const;
+    // A child's name changed.
+    void NamesChanged() { namesStale_ = true; }
 
 
 private:
@@ -79,6 +82,8 @@ private:
     bool playing_ = true;
     uint64_t serial_ = 0;  // names this clip's sound stream
     std::map<int, std::shared_ptr<DisplayObject>> children_;
+    mutable std::unordered_map<std::string, std::shared_ptr<DisplayObject>> names_;  // lower-cased
+    mutable bool namesStale_ = true;
 };
 
 // The object a script's path names from `base`: "/a/b", "_root.a", "../b",

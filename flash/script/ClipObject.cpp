@@ -184,7 +184,10 @@ void SetDisplayProperty(Runtime& rt, movie::DisplayObject& d, int index, const V
             ApplyTransform(d, t);
             break;
         }
-        case 13: d.Name = rt.ToString(v); break;
+        case 13:
+            d.Name = rt.ToString(v);
+            if (d.Parent) d.Parent->NamesChanged();
+            break;
         default: return;
     }
     d.Scripted = true;
