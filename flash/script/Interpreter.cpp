@@ -20,6 +20,7 @@ constexpr size_t kMaxStack = 1 << 16;
 constexpr size_t kMaxString = 1 << 24;
 constexpr int kMaxBlockNesting = 64;
 constexpr size_t kMaxArgs = 1 << 16;
+constexpr int kMaxFrame = 16000;
 
 bool SameName(int version, const std::string& a, const char* b) {
     if (version >= 7) return a == b;
@@ -273,6 +274,20 @@ private:
 
     Value* Register(uint8_t index) { return index < regs.size() ? &regs[index] : nullptr; }
 
+    void SkipActions(int n) {
+        for (int i = 0; i < n && pc_ < code.size(); ++i) {
+            const uint8_t op = code[pc_++];
+            if (op & 0x80) {
+                if (pc_ + 2 > code.size()) {
+                    pc_ = code.size();
+                    return;
+                }
+                pc_ += 2 + (code[pc_] | code[pc_ + 1] << 8);
+            }
+        }
+        pc_ = std::min(pc_, code.size());
+    }
+
     void Jump(int16_t offset) {
         const int64_t to = static_cast<int64_t>(pc_) + offset;
         pc_ = to < 0 || to > static_cast<int64_t>(code.size()) ? code.size() : static_cast<size_t>(to);
@@ -481,8 +496,20 @@ private:
                 SetTarget(TargetOf(v));
                 break;
             }
-            case 0x8A: r.U16(); r.U8(); break;  // waitForFrame: every frame is loaded
-            case 0x8D: Pop(); break;            // waitForFrame2
+            // The whole movie is loaded before it plays, so every frame
+            // counts as loaded, up to the player's limit of 16000.
+            case 0x8A: {
+                const int frame = r.U16();
+                const uint8_t skip = r.U8();
+                if (!t || frame > kMaxFrame) SkipActions(skip);
+                break;
+            }
+            case 0x8D: {
+                const uint8_t skip = r.U8();
+                const double frame = PopNum();
+                if (!t || !(frame <= kMaxFrame)) SkipActions(skip);
+                break;
+            }
             case 0x83: break;                   // getURL
             case 0x9A: Pop(); Pop(); break;     // getURL2: target, then URL
             case 0x9E: {                        // call: a frame's scripts, now
@@ -736,9 +763,20 @@ private:
                 std::vector<Value> a = PopArgs();
                 Value fn;
                 Object* holder = nullptr;
-                if (!LookupName(name, fn, &holder)) fn = GetVariable(name);
-                Object* thisObj = holder && holder->Class() != ObjectClass::Plain ? holder : TargetFace();
-                if (holder && holder->Class() == ObjectClass::Plain && holder != rt_.Global()) thisObj = TargetFace();
+                Object* thisObj = nullptr;
+                std::string path, var;
+                if (LookupName(name, fn, &holder)) {
+                    // Found on a clip or a with-object: that is `this`.
+                    const bool own = holder && holder->Class() != ObjectClass::Plain && holder->Class() != ObjectClass::Scope;
+                    thisObj = own ? holder : TargetFace();
+                } else if (SplitPath(name, path, var) && !var.empty()) {
+                    // "a.b.method": called on what the path names.
+                    const Value owner = path.empty() ? rt_.FaceValue(&rt_.GetMovie().Root()) : ResolvePathValue(path);
+                    fn = rt_.GetMember(owner, var);
+                    thisObj = owner.IsObject() ? owner.O : TargetFace();
+                } else {
+                    thisObj = TargetFace();
+                }
                 Push(rt_.Call(fn, thisObj, a));
                 break;
             }
