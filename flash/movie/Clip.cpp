@@ -1,6 +1,7 @@
 #include "flash/movie/Clip.h"
 
 #include "flash/movie/LowerCase.h"
+#include "flash/movie/Drawing.h"
 #include "flash/movie/Movie.h"
 
 #include <algorithm>
@@ -323,11 +324,13 @@ std::shared_ptr<DisplayObject> Clip::Duplicate(const DisplayObject& original, co
     const bool visible = original.Visible;
     const auto transform = original.Transform;
     const auto actions = original.Actions;
+    const auto drawn = original.Drawn;
     auto obj = Attach(original.CharacterId, name, depth);  // may replace `original` itself
     if (!obj) return nullptr;
     obj->Matrix = matrix, obj->Cx = cx, obj->Ratio = ratio, obj->Visible = visible;
     obj->Transform = transform;
     obj->Actions = actions;
+    if (drawn) obj->Drawn = std::make_shared<Drawing>(*drawn);
     return obj;
 }
 

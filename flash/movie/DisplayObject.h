@@ -14,6 +14,7 @@ namespace qb::script { class Object; }
 namespace qb::movie {
 
 class Clip;
+class Drawing;
 
 // Clip events a placed clip's own scripts answer (onClipEvent).
 enum ClipEvent : uint32_t {
@@ -83,6 +84,8 @@ public:
     };
     std::optional<ScriptTransform> Transform;
     bool Removed = false;  // taken off the stage
+    // What its scripts drew, under its children (shared by a duplicate).
+    std::shared_ptr<Drawing> Drawn;
 };
 
 }  // namespace qb::movie

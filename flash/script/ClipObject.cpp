@@ -1,6 +1,7 @@
 #include "flash/script/ClipObject.h"
 
 #include "flash/movie/Clip.h"
+#include "flash/movie/Drawing.h"
 #include "flash/movie/Movie.h"
 #include "flash/script/Runtime.h"
 
@@ -55,6 +56,7 @@ void Collect(const movie::DisplayObject& d, const swf::Matrix& m, Box& out, int 
         if (c->Shape) AddRect(out, c->Shape->Bounds, m);
         else if (c->EditText) AddRect(out, c->EditText->Bounds, m);
     }
+    if (d.Drawn && !d.Drawn->Shape().Edges.empty()) AddRect(out, d.Drawn->Shape().Bounds, m);
     if (const movie::Clip* clip = const_cast<movie::DisplayObject&>(d).AsClip())
         for (const auto& [depth, child] : clip->Children()) Collect(*child, m * child->Matrix, out, nesting + 1);
 }

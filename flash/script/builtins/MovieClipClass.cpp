@@ -1,6 +1,7 @@
 #include "flash/script/builtins/Builtins.h"
 
 #include "flash/movie/Clip.h"
+#include "flash/movie/Drawing.h"
 #include "flash/movie/Movie.h"
 #include "flash/script/ClipObject.h"
 
@@ -259,6 +260,79 @@ Value HitTest(Runtime& rt, CallArgs& c) {
     return Value::Bool(a.XMin <= b.XMax && b.XMin <= a.XMax && a.YMin <= b.YMax && b.YMin <= a.YMax);
 }
 
+// The drawing methods: pixels in, twips kept.
+movie::Drawing* Pen(Runtime& rt, CallArgs& c, std::shared_ptr<movie::DisplayObject>& keep) {
+    keep = Self(rt, c);
+    if (!keep) return nullptr;
+    if (!keep->Drawn) keep->Drawn = std::make_shared<movie::Drawing>();
+    rt.GetMovie().MarkDirty();
+    return keep->Drawn.get();
+}
+
+int32_t Twips(Runtime& rt, const Value& v) {
+    const double n = rt.ToNumber(v);
+    return std::isfinite(n) ? static_cast<int32_t>(std::clamp(n * 20, -1e9, 1e9)) : 0;
+}
+
+swf::Rgba Colour(Runtime& rt, const Value& rgb, const Value& alpha) {
+    const uint32_t c = ToUint32(rt.ToNumber(rgb));
+    double a = alpha.IsUndefined() ? 100 : rt.ToNumber(alpha);
+    if (!std::isfinite(a)) a = 100;
+    return {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c),
+            static_cast<uint8_t>(std::lround(std::clamp(a, 0.0, 100.0) * 2.55))};
+}
+
+Value Clear(Runtime& rt, CallArgs& c) {
+    std::shared_ptr<movie::DisplayObject> keep;
+    if (auto* pen = Pen(rt, c, keep)) pen->Clear();
+    return Value{};
+}
+
+Value LineStyle(Runtime& rt, CallArgs& c) {
+    std::shared_ptr<movie::DisplayObject> keep;
+    if (auto* pen = Pen(rt, c, keep)) pen->LineStyle(Twips(rt, c.At(0)), Colour(rt, c.At(1), c.At(2)), c.At(0).IsUndefined());
+    return Value{};
+}
+
+Value BeginFill(Runtime& rt, CallArgs& c) {
+    std::shared_ptr<movie::DisplayObject> keep;
+    auto* pen = Pen(rt, c, keep);
+    if (!pen) return Value{};
+    if (c.At(0).IsUndefined()) {
+        pen->EndFill();
+        return Value{};
+    }
+    swf::FillStyle fill;
+    fill.Color = Colour(rt, c.At(0), c.At(1));
+    pen->BeginFill(fill);
+    return Value{};
+}
+
+Value EndFill(Runtime& rt, CallArgs& c) {
+    std::shared_ptr<movie::DisplayObject> keep;
+    if (auto* pen = Pen(rt, c, keep)) pen->EndFill();
+    return Value{};
+}
+
+Value MoveTo(Runtime& rt, CallArgs& c) {
+    std::shared_ptr<movie::DisplayObject> keep;
+    if (auto* pen = Pen(rt, c, keep)) pen->MoveTo(Twips(rt, c.At(0)), Twips(rt, c.At(1)));
+    return Value{};
+}
+
+Value LineTo(Runtime& rt, CallArgs& c) {
+    std::shared_ptr<movie::DisplayObject> keep;
+    if (auto* pen = Pen(rt, c, keep)) pen->LineTo(Twips(rt, c.At(0)), Twips(rt, c.At(1)));
+    return Value{};
+}
+
+Value CurveTo(Runtime& rt, CallArgs& c) {
+    std::shared_ptr<movie::DisplayObject> keep;
+    if (auto* pen = Pen(rt, c, keep))
+        pen->CurveTo(Twips(rt, c.At(0)), Twips(rt, c.At(1)), Twips(rt, c.At(2)), Twips(rt, c.At(3)));
+    return Value{};
+}
+
 Value BytesTotal(Runtime& rt, CallArgs&) {
     return Value::Num(static_cast<double>(rt.GetMovie().Definition().File().Bytes.size()));
 }
@@ -292,6 +366,13 @@ void InstallMovieClip(Runtime& rt) {
     rt.Method(proto, "hitTest", HitTest);
     rt.Method(proto, "getBytesLoaded", BytesTotal);
     rt.Method(proto, "getBytesTotal", BytesTotal);
+    rt.Method(proto, "clear", Clear);
+    rt.Method(proto, "lineStyle", LineStyle);
+    rt.Method(proto, "beginFill", BeginFill);
+    rt.Method(proto, "endFill", EndFill);
+    rt.Method(proto, "moveTo", MoveTo);
+    rt.Method(proto, "lineTo", LineTo);
+    rt.Method(proto, "curveTo", CurveTo);
     // Dragging needs the pointer, which a screensaver never follows.
     rt.Method(proto, "startDrag", Nothing);
     rt.Method(proto, "stopDrag", Nothing);

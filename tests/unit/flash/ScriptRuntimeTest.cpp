@@ -2,6 +2,7 @@
 // names by version, objects, arrays, classes, exceptions, events, timers,
 // the collector, and the bounds on runaway scripts. Scripts are written as
 // action listings (tests/support/ActionAssembler.h).
+#include "flash/movie/StageRenderer.h"
 #include "flash/script/Runtime.h"
 #include "tests/support/ActionAssembler.h"
 #include "tests/unit/flash/FlashTestMovies.h"
@@ -402,6 +403,41 @@ TEST(ScriptRuntime, RunawayScriptsAreCutOffAndTheMoviePlaysOn) {
     const std::string recurse = "function f()\npush 0, \"f\"\ncallFunction\nend\npush 0, \"f\"\ncallFunction\npush \"no\"\ntrace";
     EXPECT_EQ(Traced({forever, "push \"later\"\ntrace"}, 7, 2), (Lines{"start", "later"}));
     EXPECT_EQ(Traced({recurse, "push \"later\"\ntrace"}, 7, 2), Lines{"later"});
+}
+
+// _root.method(args...) as a listing, its result dropped.
+std::string RootCall(const std::string& method, std::vector<std::string> args) {
+    std::string pushes;
+    for (auto it = args.rbegin(); it != args.rend(); ++it) pushes += (pushes.empty() ? "" : ", ") + *it;
+    return "push " + (pushes.empty() ? "" : pushes + ", ") + std::to_string(args.size()) +
+           ", \"_root\"\ngetVariable\npush \"" + method + "\"\ncallMethod\npop\n";
+}
+
+TEST(ScriptRuntime, DrawnShapesFillWhicheverWayTheyGoRound) {
+    // A red square drawn clockwise, a blue one the other way round, and a
+    // green outline with no fill.
+    std::string script = RootCall("beginFill", {"16711680"}) + RootCall("moveTo", {"10", "10"}) +
+                         RootCall("lineTo", {"30", "10"}) + RootCall("lineTo", {"30", "30"}) +
+                         RootCall("lineTo", {"10", "30"}) + RootCall("endFill", {});
+    script += RootCall("beginFill", {"255", "100"}) + RootCall("moveTo", {"40", "40"}) + RootCall("lineTo", {"40", "60"}) +
+              RootCall("lineTo", {"60", "60"}) + RootCall("lineTo", {"60", "40"}) + RootCall("endFill", {});
+    script += RootCall("lineStyle", {"4", "65280"}) + RootCall("moveTo", {"100", "100"}) + RootCall("lineTo", {"200", "100"});
+    script += "push \"_root\"\ngetVariable\npush \"_width\"\ngetMember\ntrace\n";
+    const auto def = ScriptMovie({script});
+    std::vector<std::string> lines;
+    Movie m(def, nullptr, 0, [&](const std::string& l) { lines.push_back(l); });
+    // From 2 (the kid's square at the origin) to 202 (the line's end and half its width).
+    EXPECT_EQ(lines, Lines{"202"});
+    render::Image image;
+    image.Resize(550, 400);
+    movie::StageRenderer renderer(render::Quality::High);
+    renderer.Render(m, image);
+    auto at = [&](int x, int y) { return image.Pixels[static_cast<size_t>(y) * 550 + x] & 0xFFFFFF; };
+    EXPECT_EQ(at(20, 20), 0xFF0000u);
+    EXPECT_EQ(at(50, 50), 0x0000FFu);
+    EXPECT_EQ(at(150, 100), 0x00FF00u);
+    EXPECT_EQ(at(35, 35), 0xFFFFFFu);
+    EXPECT_EQ(at(150, 110), 0xFFFFFFu);
 }
 
 }  // namespace
