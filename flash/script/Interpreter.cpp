@@ -433,8 +433,22 @@ private:
         for (auto& k : rt_.Keys(o)) Push(Value::Str(k));
     }
 
+    // Both operands off the stack, converted left first (valueOf may trace).
+    std::pair<double, double> PopNums() {
+        const Value vb = Pop(), va = Pop();
+        const double a = rt_.ToNumber(va);
+        const double b = rt_.ToNumber(vb);
+        return {a, b};
+    }
+    std::pair<std::string, std::string> PopStrs() {
+        const Value vb = Pop(), va = Pop();
+        std::string a = rt_.ToString(va);
+        std::string b = rt_.ToString(vb);
+        return {std::move(a), std::move(b)};
+    }
+
     void Binary(double (*fn)(double, double)) {
-        const double b = PopNum(), a = PopNum();
+        const auto [a, b] = PopNums();
         Push(Value::Num(fn(a, b)));
     }
 
@@ -574,22 +588,26 @@ private:
             case 0x0B: Binary([](double a, double b) { return a - b; }); break;
             case 0x0C: Binary([](double a, double b) { return a * b; }); break;
             case 0x0D: {
-                const double b = PopNum(), a = PopNum();
+                const auto [a, b] = PopNums();
                 if (b == 0 && v_ < 5) Push(Value::Str("#ERROR#"));
                 else Push(Value::Num(a / b));
                 break;
             }
-            case 0x0E: { const double b = PopNum(), a = PopNum(); PushBool(a == b); break; }
-            case 0x0F: { const double b = PopNum(), a = PopNum(); PushBool(a < b); break; }
+            case 0x0E: {  // unlike the others, the right side converts first
+                const double b = PopNum(), a = PopNum();
+                PushBool(a == b);
+                break;
+            }
+            case 0x0F: { const auto [a, b] = PopNums(); PushBool(a < b); break; }
             case 0x10: { const bool b = rt_.ToBool(Pop()), a = rt_.ToBool(Pop()); PushBool(a && b); break; }
             case 0x11: { const bool b = rt_.ToBool(Pop()), a = rt_.ToBool(Pop()); PushBool(a || b); break; }
             case 0x12: PushBool(!rt_.ToBool(Pop())); break;
-            case 0x13: { const std::string b = PopStr(), a = PopStr(); PushBool(a == b); break; }
-            case 0x29: { const std::string b = PopStr(), a = PopStr(); PushBool(a < b); break; }
-            case 0x68: { const std::string b = PopStr(), a = PopStr(); PushBool(a > b); break; }
+            case 0x13: { const auto [a, b] = PopStrs(); PushBool(a == b); break; }
+            case 0x29: { const auto [a, b] = PopStrs(); PushBool(a < b); break; }
+            case 0x68: { const auto [a, b] = PopStrs(); PushBool(a > b); break; }
             case 0x14:
             case 0x31: Push(Value::Num(static_cast<double>(PopStr().size()))); break;
-            case 0x21: { const std::string b = PopStr(), a = PopStr(); Push(Value::Str(a + b)); break; }
+            case 0x21: { const auto [a, b] = PopStrs(); Push(Value::Str(a + b)); break; }
             case 0x15:
             case 0x35: {
                 const double count = PopNum(), index = PopNum();
@@ -645,7 +663,7 @@ private:
             case 0x50: Push(Value::Num(PopNum() + 1)); break;
             case 0x51: Push(Value::Num(PopNum() - 1)); break;
             case 0x60: case 0x61: case 0x62: case 0x63: case 0x64: case 0x65: {
-                const double b = PopNum(), a = PopNum();
+                const auto [a, b] = PopNums();
                 const int32_t x = ToInt32(a), y = ToInt32(b);
                 double out = 0;
                 switch (op) {

@@ -200,6 +200,8 @@ void InstallGlobals(Runtime& rt) {
     rt.Method(g, "ASSetPropFlags", SetPropFlags);
     rt.Method(g, "getTimer", GetTimer);
     rt.Method(g, "updateAfterEvent", Nothing);
+    // Movies of the fourth version know no such names.
+    if (rt.Version() < 5) return;
     rt.Constant(g, "NaN", Value::Num(std::numeric_limits<double>::quiet_NaN()));
     rt.Constant(g, "Infinity", Value::Num(std::numeric_limits<double>::infinity()));
 }
