@@ -71,11 +71,10 @@ double StringToNumber(const std::string& s, int version) {
               IsSpace(c)))
             return version >= 5 ? kNaN : 0;
     }
+    // Space may lead the number but not follow it.
     char* end = nullptr;
     const double v = std::strtod(start, &end);
-    if (end == start) return version >= 5 ? kNaN : 0;
-    while (*end && IsSpace(*end)) ++end;
-    if (*end) return version >= 5 ? kNaN : 0;
+    if (end == start || *end) return version >= 5 ? kNaN : 0;
     return v;
 }
 
