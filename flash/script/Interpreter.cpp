@@ -60,6 +60,7 @@ public:
     std::shared_ptr<const std::vector<std::string>> pool;
     std::shared_ptr<movie::DisplayObject> base, target;
     Object* arguments = nullptr;
+    FunctionObject* caller = nullptr;
     bool inFunction = false;
     Value ret;
 
@@ -125,7 +126,7 @@ private:
             c.V = Value::Obj(callee);
             c.Flags = DontEnum;
             Property& k = a->Props.Insert("caller");
-            k.V = Value::Null();
+            k.V = caller ? Value::Obj(caller) : Value::Null();
             k.Flags = DontEnum;
             arguments = a;
         }
@@ -931,6 +932,11 @@ void RunFrameCode(Runtime& rt, movie::Clip& clip, std::span<const uint8_t> code)
     a.chain = rt.Objects().Make<Scope>(Scope::Kind::Target, face,
                                        rt.Objects().Make<Scope>(Scope::Kind::Global, rt.Global(), nullptr));
     a.regs.resize(4);
+    struct Restore {
+        Runtime& rt;
+        FunctionObject* previous;
+        ~Restore() { rt.SetRunning(previous); }
+    } restore{rt, rt.SetRunning(nullptr)};
     try {
         a.Run();
     } catch (const ScriptThrow&) {
@@ -951,6 +957,12 @@ Value RunFunction(Runtime& rt, FunctionObject& fn, Object* self, const std::vect
     a.callee = &fn;
     a.args = &args;
     a.inFunction = true;
+    a.caller = rt.SetRunning(&fn);
+    struct Restore {
+        Runtime& rt;
+        FunctionObject* previous;
+        ~Restore() { rt.SetRunning(previous); }
+    } restore{rt, a.caller};
     Object* locals = rt.Objects().Make<Object>(nullptr);
     Scope* outer = fn.Closure;
     if (!outer)
@@ -971,7 +983,7 @@ Value RunFunction(Runtime& rt, FunctionObject& fn, Object* self, const std::vect
             c.V = Value::Obj(&fn);
             c.Flags = DontEnum;
             Property& k = arr->Props.Insert("caller");
-            k.V = Value::Null();
+            k.V = a.caller ? Value::Obj(a.caller) : Value::Null();
             k.Flags = DontEnum;
             a.arguments = arr;
             preload(Value::Obj(arr));

@@ -10,6 +10,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qb::movie {
@@ -153,6 +154,11 @@ public:
     };
     static constexpr int kMaxDepth = 256;
 
+    // The script function running now (null at a script's top level): what
+    // `arguments.caller` of a function it calls names.
+    FunctionObject* Running() const { return running_; }
+    FunctionObject* SetRunning(FunctionObject* fn) { return std::exchange(running_, fn); }
+
 private:
     void MarkRoots(Marker& m);
     Value CallScript(FunctionObject& fn, Object* self, const std::vector<Value>& args, Object* home);
@@ -165,6 +171,7 @@ private:
     int nextTimer_ = 1;
     double now_ = 0;
     int depth_ = 0;
+    FunctionObject* running_ = nullptr;
     std::mt19937 random_;
 };
 
