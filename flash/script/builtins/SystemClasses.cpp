@@ -15,9 +15,10 @@ Value AddListener(Runtime& rt, CallArgs& c) {
     if (!c.This) return Value::Bool(false);
     ArrayObject* list = Listeners(rt, c.This);
     if (!list) return Value::Bool(false);
-    for (auto& v : list->Elements)
-        if (rt.StrictEquals(v, c.At(0))) return Value::Bool(true);
+    // A listener equal to one there (by ==) takes its place at the end.
+    std::erase_if(list->Elements, [&](const Value& v) { return rt.LooseEquals(v, c.At(0)); });
     list->Elements.push_back(c.At(0));
+    list->Renumber();
     return Value::Bool(true);
 }
 
@@ -26,8 +27,9 @@ Value RemoveListener(Runtime& rt, CallArgs& c) {
     ArrayObject* list = Listeners(rt, c.This);
     if (!list) return Value::Bool(false);
     for (auto it = list->Elements.begin(); it != list->Elements.end(); ++it)
-        if (rt.StrictEquals(*it, c.At(0))) {
+        if (rt.LooseEquals(*it, c.At(0))) {
             list->Elements.erase(it);
+            list->Renumber();
             return Value::Bool(true);
         }
     return Value::Bool(false);
