@@ -43,7 +43,7 @@ private:
 // It runs only between scripts, when no native code holds an object.
 class Heap {
 public:
-    static constexpr size_t kMaxObjects = 4'000'000;
+    static constexpr size_t kMaxObjects = 1'000'000;
 
     void SetFold(bool fold) { fold_ = fold; }
     template <class T, class... A>
