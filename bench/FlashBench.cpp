@@ -6,6 +6,7 @@
 #include "flash/movie/StageRenderer.h"
 #include "flash/render/Blend.h"
 #include "flash/render/Png.h"
+#include "tests/support/ActionAssembler.h"
 #include "tests/support/MovieBuilder.h"
 #include "tests/support/TextBuilder.h"
 
@@ -58,6 +59,137 @@ MatrixSpec Spin(double scale, double angle, int tx, int ty) {
 }
 
 const GradientSpec kSky{.Stops = {{0, 0x3060C0FF}, {160, 0x90C0F0FF}, {255, 0xF0E0B0FF}}};
+
+// Script-driven: 500 dots attached from the library, each moved round a
+// circle by its onEnterFrame with Math.random, Math.sin and Math.cos.
+Bytes Particles() {
+    SwfWriter w(MovieHeader{.Version = 8, .FrameRect = {0, 1920 * 20, 0, 1080 * 20}, .FrameRate = 30});
+    w.SetBackgroundColor(0x000000);
+    ShapeBuilder dot(true);
+    dot.Circle(0, 0, 120, dot.Solid(0xFFD040FF));
+    Shape(w, 1, dot);
+    TagList sprite;
+    Place(sprite, {.Depth = 1, .Character = 1});
+    sprite.ShowFrame().End();
+    w.DefineSprite(2, sprite);
+    w.ExportAssets(2, "dot");
+    const Bytes script = Assemble(R"(
+        push "move"
+        function ()
+          push "this"
+          getVariable
+          push "a", "this"
+          getVariable
+          push "a"
+          getMember
+          push "this"
+          getVariable
+          push "s"
+          getMember
+          add2
+          setMember
+          push "this"
+          getVariable
+          push "_x", 960, "this"
+          getVariable
+          push "r"
+          getMember
+          push "this"
+          getVariable
+          push "a"
+          getMember
+          push 1, "Math"
+          getVariable
+          push "cos"
+          callMethod
+          multiply
+          add2
+          setMember
+          push "this"
+          getVariable
+          push "_y", 540, "this"
+          getVariable
+          push "r"
+          getMember
+          push "this"
+          getVariable
+          push "a"
+          getMember
+          push 1, "Math"
+          getVariable
+          push "sin"
+          callMethod
+          multiply
+          add2
+          setMember
+        end
+        setVariable
+        push "i", 0
+        setVariable
+      top:
+        push "i"
+        getVariable
+        push 500
+        less2
+        not
+        if done
+        push "mc", "i"
+        getVariable
+        push "p", "i"
+        getVariable
+        add2
+        push "dot", 3, "_root"
+        getVariable
+        push "attachMovie"
+        callMethod
+        setVariable
+        push "mc"
+        getVariable
+        push "a", 0, "Math"
+        getVariable
+        push "random"
+        callMethod
+        push 6.283
+        multiply
+        setMember
+        push "mc"
+        getVariable
+        push "r", 0, "Math"
+        getVariable
+        push "random"
+        callMethod
+        push 500
+        multiply
+        setMember
+        push "mc"
+        getVariable
+        push "s", 0, "Math"
+        getVariable
+        push "random"
+        callMethod
+        push 0.05
+        multiply
+        push 0.01
+        add2
+        setMember
+        push "mc"
+        getVariable
+        push "onEnterFrame", "move"
+        getVariable
+        setMember
+        push "i", "i"
+        getVariable
+        increment
+        setVariable
+        jump top
+      done:
+        stop
+    )");
+    w.DoAction(script);
+    w.ShowFrame();
+    w.End();
+    return w.Movie();
+}
 
 // Cartoon-like: a gradient sky, ten moving sprites of thirty outlined blobs
 // each (some with gradients), two of them tinted, three behind a mask.
@@ -369,6 +501,27 @@ int main(int argc, char** argv) {
         std::printf("%-10s median %7.3f ms  p95 %7.3f ms  (%.1fx the plain fill; advance %.3f ms, draw %.3f ms)\n",
                     name, s.Median, s.P95, s.Median / floor.Median, Summarize(advance).Median, Summarize(draw).Median);
         if (!picture.empty() && !render::WritePng(image, picture)) std::printf("could not write %s\n", picture.c_str());
+    }
+
+    // The script-driven scene apart: its scripts' time is the advance.
+    if (only.empty() || only == "particles") {
+        swf::LoadError error;
+        auto def = movie::MovieDef::Load(Particles(), error);
+        movie::Movie m(def);
+        movie::StageRenderer renderer(render::Quality::High);
+        std::vector<double> advance, draw, ms;
+        Measure(frames, [&] {
+            const double t0 = NowMs();
+            m.Tick();
+            const double t1 = NowMs();
+            renderer.Render(m, image);
+            advance.push_back(t1 - t0), draw.push_back(NowMs() - t1);
+        }, ms);
+        const Stats s = Summarize(ms);
+        std::printf("%-10s median %7.3f ms  p95 %7.3f ms  (500 clips moved by onEnterFrame; scripts %.3f ms, draw %.3f ms)\n",
+                    "particles", s.Median, s.P95, Summarize(advance).Median, Summarize(draw).Median);
+        if (only == "particles" && !picture.empty() && !render::WritePng(image, picture))
+            std::printf("could not write %s\n", picture.c_str());
     }
 
     if (!only.empty()) return 0;

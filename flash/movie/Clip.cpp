@@ -1,6 +1,7 @@
 #include "flash/movie/Clip.h"
 
 #include "flash/movie/LowerCase.h"
+#include "flash/movie/Drawing.h"
 #include "flash/movie/Movie.h"
 
 #include <algorithm>
@@ -56,12 +57,19 @@ void Clip::RunFrame(int frame, bool scripts) {
             case swf::tags::PlaceObject:
             case swf::tags::PlaceObject2:
             case swf::tags::PlaceObject3:
-                Place(ReadPlaceRecord(tag));
+                Place(ReadPlaceRecord(tag, movie_.Version()));
                 break;
             case swf::tags::RemoveObject:
-            case swf::tags::RemoveObject2:
-                if (children_.erase(ReadRemoveDepth(tag))) movie_.MarkDirty();
+            case swf::tags::RemoveObject2: {
+                auto it = children_.find(ReadRemoveDepth(tag));
+                if (it != children_.end()) {
+                    Drop(it->second);
+                    children_.erase(it);
+                    namesStale_ = true;
+                    movie_.MarkDirty();
+                }
                 break;
+            }
             case swf::tags::DoAction:
                 if (scripts) movie_.QueueScript(*this, tag.Body);
                 break;
@@ -95,7 +103,9 @@ std::shared_ptr<DisplayObject> Clip::Create(uint16_t id, int depth) {
             if (!child) continue;
             child->Matrix = part.Matrix;
             child->Cx = part.Cx;
+            button->NameIfUnnamed(*child);
             button->children_[part.Depth] = child;
+            button->namesStale_ = true;
             if (Clip* k = child->AsClip()) k->Start();
         }
         obj = button;
@@ -106,15 +116,42 @@ std::shared_ptr<DisplayObject> Clip::Create(uint16_t id, int depth) {
     obj->Parent = this;
     obj->BornTick = movie_.TickCount();
     obj->LiveToken = movie_.LiveToken();
-    obj->Name = "instance" + std::to_string(movie_.NextInstanceNumber());
     return obj;
 }
 
+void Clip::NameIfUnnamed(DisplayObject& obj) {
+    // Only what the movie leaves unnamed takes a number.
+    if (obj.Name.empty()) obj.Name = "instance" + std::to_string(movie_.NextInstanceNumber());
+}
+
+void Clip::Drop(const std::shared_ptr<DisplayObject>& obj) {
+    if (!obj || obj->Removed) return;
+    obj->Removed = true;
+    // What it holds unloads first.
+    if (Clip* c = obj->AsClip())
+        for (auto& [depth, child] : c->children_) c->Drop(child);
+    movie_.QueueUnload(obj);
+}
+
+void Clip::Born(const std::shared_ptr<DisplayObject>& obj) {
+    // Its load event, then its first frame's scripts, take their turn
+    // where it was placed among the frame's scripts.
+    movie_.QueueLoad(obj);
+    if (Clip* c = obj->AsClip()) c->Start();
+}
+
 void Clip::Apply(DisplayObject& obj, const PlaceRecord& p, bool fresh) {
-    if (p.Matrix && (fresh || !obj.Scripted)) obj.Matrix = *p.Matrix;
+    if (p.Matrix && (fresh || !obj.Scripted)) {
+        obj.Matrix = *p.Matrix;
+        obj.Transform.reset();
+    }
+    if (fresh && !p.Actions.empty()) obj.Actions = p.Actions;
     if (p.Cx && (fresh || !obj.Scripted)) obj.Cx = *p.Cx;
     if (p.Ratio) obj.Ratio = *p.Ratio;
-    if (p.Name) obj.Name = *p.Name;
+    if (p.Name) {
+        obj.Name = *p.Name;
+        namesStale_ = true;
+    }
     if (p.ClipDepth) obj.ClipDepth = *p.ClipDepth;
 }
 
@@ -131,8 +168,11 @@ void Clip::Place(const PlaceRecord& p) {
             obj->Matrix = old.Matrix, obj->Cx = old.Cx, obj->Ratio = old.Ratio, obj->Name = old.Name;
             obj->ClipDepth = old.ClipDepth;
             Apply(*obj, p, true);
+            NameIfUnnamed(*obj);
+            Drop(it->second);
             it->second = obj;
-            if (Clip* c = obj->AsClip()) c->Start();
+            namesStale_ = true;
+            Born(obj);
         } else {
             Apply(old, p, false);
         }
@@ -143,8 +183,11 @@ void Clip::Place(const PlaceRecord& p) {
     auto obj = Create(*p.CharacterId, p.Depth);
     if (!obj) return;
     Apply(*obj, p, true);
+    NameIfUnnamed(*obj);
+    if (it != children_.end()) Drop(it->second);
     children_[p.Depth] = obj;
-    if (Clip* c = obj->AsClip()) c->Start();
+    namesStale_ = true;
+    Born(obj);
 }
 
 void Clip::Rebuild(int frame) {
@@ -163,7 +206,7 @@ void Clip::Rebuild(int frame) {
             if (tag.Code != swf::tags::PlaceObject && tag.Code != swf::tags::PlaceObject2 &&
                 tag.Code != swf::tags::PlaceObject3)
                 continue;
-            const PlaceRecord p = ReadPlaceRecord(tag);
+            const PlaceRecord p = ReadPlaceRecord(tag, movie_.Version());
             auto it = want.find(p.Depth);
             if (p.Move && it != want.end()) {
                 PlaceRecord& s = it->second.Props;
@@ -191,15 +234,19 @@ void Clip::Rebuild(int frame) {
             want.erase(w);
             ++it;
         } else {
+            Drop(it->second);
             it = children_.erase(it);
+            namesStale_ = true;
         }
     }
     for (auto& [depth, state] : want) {
         auto obj = Create(state.Id, depth);
         if (!obj) continue;
         Apply(*obj, state.Props, true);
+        NameIfUnnamed(*obj);
         children_[depth] = obj;
-        if (Clip* c = obj->AsClip()) c->Start();
+        namesStale_ = true;
+        Born(obj);
     }
     // Only the target frame's scripts run and sounds start.
     if (frame >= 1 && frame <= static_cast<int>(timeline_.Frames.size()))
@@ -225,10 +272,49 @@ std::shared_ptr<DisplayObject> Clip::Attach(uint16_t id, const std::string& name
     if (!obj) return nullptr;
     obj->Name = name;
     obj->Scripted = true;
+    if (auto old = children_.find(depth); old != children_.end()) Drop(old->second);
     children_[depth] = obj;
-    if (Clip* c = obj->AsClip()) c->Start();
+    namesStale_ = true;
+    Born(obj);
     movie_.MarkDirty();
     return obj;
+}
+
+std::shared_ptr<DisplayObject> Clip::AttachEmpty(const std::string& name, int depth) {
+    if (!movie_.MayPlace() || depth < kScriptDepths || nesting_ >= kMaxNesting) return nullptr;
+    auto obj = std::make_shared<Clip>(movie_, movie_.EmptyTimeline(), nullptr, 0, nesting_ + 1);
+    obj->Depth = depth;
+    obj->Parent = this;
+    obj->BornTick = movie_.TickCount();
+    obj->LiveToken = movie_.LiveToken();
+    obj->Name = name;
+    obj->Scripted = true;
+    if (auto old = children_.find(depth); old != children_.end()) Drop(old->second);
+    children_[depth] = obj;
+    namesStale_ = true;
+    Born(obj);
+    movie_.MarkDirty();
+    return obj;
+}
+
+void Clip::SwapDepths(const DisplayObject& child, int depth) {
+    if (child.Parent != this || child.Depth == depth) return;
+    auto it = children_.find(child.Depth);
+    if (it == children_.end() || it->second.get() != &child) return;
+    std::shared_ptr<DisplayObject> moving = it->second;
+    children_.erase(it);
+    if (auto other = children_.find(depth); other != children_.end()) {
+        std::shared_ptr<DisplayObject> displaced = other->second;
+        children_.erase(other);
+        displaced->Depth = moving->Depth;
+        displaced->Scripted = true;
+        children_[displaced->Depth] = displaced;
+    }
+    moving->Depth = depth;
+    moving->Scripted = true;
+    children_[depth] = moving;
+    namesStale_ = true;
+    movie_.MarkDirty();
 }
 
 std::shared_ptr<DisplayObject> Clip::Duplicate(const DisplayObject& original, const std::string& name, int depth) {
@@ -236,9 +322,15 @@ std::shared_ptr<DisplayObject> Clip::Duplicate(const DisplayObject& original, co
     const swf::ColorTransform cx = original.Cx;
     const uint16_t ratio = original.Ratio;
     const bool visible = original.Visible;
+    const auto transform = original.Transform;
+    const auto actions = original.Actions;
+    const auto drawn = original.Drawn;
     auto obj = Attach(original.CharacterId, name, depth);  // may replace `original` itself
     if (!obj) return nullptr;
     obj->Matrix = matrix, obj->Cx = cx, obj->Ratio = ratio, obj->Visible = visible;
+    obj->Transform = transform;
+    obj->Actions = actions;
+    if (drawn) obj->Drawn = std::make_shared<Drawing>(*drawn);
     return obj;
 }
 
@@ -246,20 +338,23 @@ void Clip::RemoveScripted(const DisplayObject& child) {
     if (child.Parent != this || child.Depth < kScriptDepths) return;
     auto it = children_.find(child.Depth);
     if (it != children_.end() && it->second.get() == &child) {
+        Drop(it->second);
         children_.erase(it);
+        namesStale_ = true;
         movie_.MarkDirty();
     }
 }
 
 std::shared_ptr<DisplayObject> Clip::ChildNamed(const std::string& name) const {
-    auto same = [](const std::string& a, const std::string& b) {
-        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-                   return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-               });
-    };
-    for (const auto& [depth, child] : children_)
-        if (same(child->Name, name)) return child;
-    return nullptr;
+    // Scripts look names up all the time (every variable a clip does not
+    // hold is tried as a child's name first): an index, rebuilt on change.
+    if (namesStale_) {
+        names_.clear();
+        for (const auto& [depth, child] : children_) names_.emplace(LowerCase(child->Name), child);  // lowest depth wins
+        namesStale_ = false;
+    }
+    auto it = names_.find(LowerCase(name));
+    return it == names_.end() ? nullptr : it->second;
 }
 
 std::shared_ptr<DisplayObject> ResolvePath(const std::string& path, Clip& base, Clip& root) {

@@ -1,11 +1,12 @@
 #pragma once
 #include "flash/movie/DisplayObject.h"
-#include "flash/movie/Value.h"
 
 #include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <span>
+#include <vector>
 
 namespace qb::movie {
 
@@ -47,15 +48,20 @@ public:
     // character. Either replaces what was at the depth. Null when refused.
     std::shared_ptr<DisplayObject> Duplicate(const DisplayObject& original, const std::string& name, int depth);
     std::shared_ptr<DisplayObject> Attach(uint16_t id, const std::string& name, int depth);
+    // createEmptyMovieClip: a clip of one empty frame.
+    std::shared_ptr<DisplayObject> AttachEmpty(const std::string& name, int depth);
     // removeMovieClip: only what scripts made goes.
     void RemoveScripted(const DisplayObject& child);
+    // swapDepths: the child moves to `depth`, and what was there to the
+    // child's old depth.
+    void SwapDepths(const DisplayObject& child, int depth);
 
     std::map<int, std::shared_ptr<DisplayObject>>& Children() { return children_; }
     const std::map<int, std::shared_ptr<DisplayObject>>& Children() const { return children_; }
     std::shared_ptr<DisplayObject> ChildNamed(const std::string& name) const;
+    // A child's name changed.
+    void NamesChanged() { namesStale_ = true; }
 
-    std::unordered_map<std::string, Value>& Variables() { return variables_; }
-    const std::unordered_map<std::string, Value>& Variables() const { return variables_; }
 
 private:
     void RunFrame(int frame, bool scripts);
@@ -64,6 +70,10 @@ private:
     void Rebuild(int frame);
     std::shared_ptr<DisplayObject> Create(uint16_t id, int depth);
     void Apply(DisplayObject& obj, const PlaceRecord& p, bool fresh);
+    // Takes an object off the stage: it and everything below it unload.
+    void Drop(const std::shared_ptr<DisplayObject>& obj);
+    void Born(const std::shared_ptr<DisplayObject>& obj);
+    void NameIfUnnamed(DisplayObject& obj);
 
     Movie& movie_;
     const movie::Timeline& timeline_;
@@ -72,7 +82,8 @@ private:
     bool playing_ = true;
     uint64_t serial_ = 0;  // names this clip's sound stream
     std::map<int, std::shared_ptr<DisplayObject>> children_;
-    std::unordered_map<std::string, Value> variables_;
+    mutable std::unordered_map<std::string, std::shared_ptr<DisplayObject>> names_;  // lower-cased
+    mutable bool namesStale_ = true;
 };
 
 // The object a script's path names from `base`: "/a/b", "_root.a", "../b",

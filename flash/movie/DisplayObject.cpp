@@ -5,7 +5,7 @@
 
 namespace qb::movie {
 
-PlaceRecord ReadPlaceRecord(const swf::Tag& tag) {
+PlaceRecord ReadPlaceRecord(const swf::Tag& tag, int version) {
     swf::Reader r(tag.Body);
     PlaceRecord p;
     if (tag.Code == swf::tags::PlaceObject) {
@@ -28,7 +28,34 @@ PlaceRecord ReadPlaceRecord(const swf::Tag& tag) {
     if (flags & 0x10) p.Ratio = r.U16();
     if (flags & 0x20) p.Name = r.String();
     if (flags & 0x40) p.ClipDepth = r.U16();
-    // Filters, blend modes and clip events follow; not drawn or run here.
+    if (!(flags & 0x80)) return p;
+    // Filters and blend modes come before the clip events; a filter list is
+    // not walked here, so events after one are not read.
+    if (tag.Code == swf::tags::PlaceObject3) {
+        if (flags2 & 0x01) return p;
+        if (flags2 & 0x02) r.U8();
+        if (flags2 & 0x04) r.U8();
+        if (flags2 & 0x20) r.U8();
+        if (flags2 & 0x40) r.U32();
+    }
+    const bool wide = version >= 6;
+    r.U16();
+    wide ? r.U32() : r.U16();
+    while (!r.AtEnd() && !r.Overrun()) {
+        ClipAction a;
+        a.Events = wide ? r.U32() : r.U16();
+        if (!a.Events || r.Overrun()) break;
+        uint32_t size = r.U32();
+        if (a.Events & EventKeyPress && size > 0) {
+            a.Key = r.U8();
+            --size;
+        }
+        const size_t at = tag.Body.size() - r.Remaining();
+        if (r.Overrun() || size > tag.Body.size() - at) break;
+        a.Code = tag.Body.subspan(at, size);
+        r.Skip(size);
+        p.Actions.push_back(a);
+    }
     return p;
 }
 

@@ -5,11 +5,30 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
+#include <vector>
 #include <string>
+
+namespace qb::script { class Object; }
 
 namespace qb::movie {
 
 class Clip;
+class Drawing;
+
+// Clip events a placed clip's own scripts answer (onClipEvent).
+enum ClipEvent : uint32_t {
+    EventLoad = 0x1, EventEnterFrame = 0x2, EventUnload = 0x4, EventMouseMove = 0x8, EventMouseDown = 0x10,
+    EventMouseUp = 0x20, EventKeyDown = 0x40, EventKeyUp = 0x80, EventData = 0x100, EventInitialize = 0x200,
+    EventPress = 0x400, EventRelease = 0x800, EventReleaseOutside = 0x1000, EventRollOver = 0x2000,
+    EventRollOut = 0x4000, EventDragOver = 0x8000, EventDragOut = 0x10000, EventKeyPress = 0x20000,
+    EventConstruct = 0x40000,
+};
+struct ClipAction {
+    uint32_t Events = 0;
+    uint8_t Key = 0;  // for key presses
+    std::span<const uint8_t> Code;
+};
 
 // One PlaceObject tag (any of the three forms), fields present or not.
 struct PlaceRecord {
@@ -21,10 +40,12 @@ struct PlaceRecord {
     std::optional<uint16_t> Ratio;
     std::optional<std::string> Name;
     std::optional<int> ClipDepth;
+    std::vector<ClipAction> Actions;
 };
 
-// Reads a PlaceObject, PlaceObject2 or PlaceObject3 tag.
-PlaceRecord ReadPlaceRecord(const swf::Tag& tag);
+// Reads a PlaceObject, PlaceObject2 or PlaceObject3 tag of a movie of
+// `version` (which sets the width of clip event flags).
+PlaceRecord ReadPlaceRecord(const swf::Tag& tag, int version = 6);
 // The depth a RemoveObject or RemoveObject2 tag clears.
 int ReadRemoveDepth(const swf::Tag& tag);
 
@@ -52,6 +73,19 @@ public:
     uint64_t BornTick = 0;
     std::shared_ptr<const int> LiveToken;  // its count of holders is the movie's object count
     Clip* Parent = nullptr;
+    std::vector<ClipAction> Actions;
+    // Its object in the movie's scripts, once a script has met it (the
+    // script heap owns it and clears this when it goes).
+    script::Object* Face = nullptr;
+    // _xscale, _yscale and _rotation as scripts last set them: the matrix
+    // alone cannot tell a negative scale from a half turn.
+    struct ScriptTransform {
+        double XScale = 100, YScale = 100, Rotation = 0;
+    };
+    std::optional<ScriptTransform> Transform;
+    bool Removed = false;  // taken off the stage
+    // What its scripts drew, under its children (shared by a duplicate).
+    std::shared_ptr<Drawing> Drawn;
 };
 
 }  // namespace qb::movie

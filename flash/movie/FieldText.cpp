@@ -2,6 +2,7 @@
 
 #include "flash/movie/LowerCase.h"
 #include "flash/movie/Movie.h"
+#include "flash/script/Runtime.h"
 
 namespace qb::movie {
 
@@ -16,11 +17,12 @@ std::string FieldText(const DisplayObject& field, const EditTextDef& def, const 
         owner = keep ? keep->AsClip() : nullptr;
         name = name.substr(cut + 1);
     }
-    if (!owner) return def.InitialText;
-    const auto& vars = owner->Variables();
-    auto it = vars.find(LowerCase(name));
-    if (it == vars.end() || it->second.Type == Value::Type::Undefined) return def.InitialText;
-    return it->second.ToString(movie.Version());
+    if (!owner || !owner->Face) return def.InitialText;
+    // Only a stored value shows: reading a field never runs a getter.
+    const script::Property* p = owner->Face->Props.Find(name);
+    if (!p || p->Getter || p->V.IsUndefined()) return def.InitialText;
+    if (!p->V.IsObject()) return script::PrimitiveToString(p->V, movie.Version());
+    return const_cast<Movie&>(movie).Scripts().ToString(p->V);
 }
 
 }  // namespace qb::movie

@@ -1,41 +1,91 @@
 #include "flash/movie/Movie.h"
 
-#include "flash/movie/Avm1.h"
+#include "flash/script/Heap.h"
+#include "flash/script/Runtime.h"
 #include "flash/swf/Reader.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace qb::movie {
 
-Movie::Movie(std::shared_ptr<const MovieDef> def, sound::Mixer* mixer, uint64_t soundOwner)
-    : def_(std::move(def)), mixer_(mixer), soundOwner_(soundOwner) {
+namespace {
+// Whether a clip has a script to run every frame.
+bool WantsFrames(const DisplayObject& d) {
+    for (const ClipAction& a : d.Actions)
+        if (a.Events & EventEnterFrame) return true;
+    int i = 0;
+    for (script::Object* o = d.Face; o && i < 256; o = o->Proto, ++i)
+        if (o->Props.Find("onEnterFrame")) return true;
+    return false;
+}
+}  // namespace
+
+Movie::Movie(std::shared_ptr<const MovieDef> def, sound::Mixer* mixer, uint64_t soundOwner,
+             std::function<void(const std::string&)> traceSink)
+    : def_(std::move(def)), traceSink_(std::move(traceSink)), mixer_(mixer), soundOwner_(soundOwner) {
     startMillis_ = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                              std::chrono::steady_clock::now().time_since_epoch())
                                              .count());
+    scripts_ = std::make_unique<script::Runtime>(*this);
     root_ = std::make_shared<Clip>(*this, def_->Root(), nullptr, 0, 0);
     root_->LiveToken = liveToken_;
     root_->Start();
     RunScripts();
 }
 
+Movie::~Movie() = default;
+
+double Movie::MovieMillis() const {
+    const double rate = def_->File().FrameRate;
+    return static_cast<double>(tick_) * 1000.0 / (rate > 0.01 ? rate : 12.0);
+}
+
 void Movie::Tick() {
     ++tick_;
     scriptSteps_ = 0;
     jumps_ = 0;
-    AdvanceTree(*root_, true);
+    AdvanceClips();
     // Without Loop the root halts as it reaches its last frame (its scripts
     // may still send it elsewhere).
     if (!loop_ && root_->CurrentFrame() >= root_->FrameCount()) root_->SetPlaying(false);
     RunScripts();
+    scripts_->RunTimers(MovieMillis());
+    RunScripts();
+    scripts_->CollectIfDue();
 }
 
-void Movie::AdvanceTree(Clip& clip, bool isRoot) {
-    if (!isRoot && clip.BornTick == tick_) return;  // placed during this tick: starts next time
-    clip.Advance(isRoot ? loop_ : true);
-    std::vector<std::shared_ptr<Clip>> children;
-    for (auto& [depth, child] : clip.Children())
-        if (child->AsClip()) children.push_back(std::static_pointer_cast<Clip>(child));
-    for (auto& c : children) AdvanceTree(*c, false);
+void Movie::ClipEvent(DisplayObject& obj, uint32_t event, const char* method) {
+    for (const ClipAction& a : obj.Actions)
+        if (a.Events & event) {
+            if (obj.Removed && !(event & EventUnload)) return;
+            if (Clip* c = obj.AsClip()) scripts_->RunActions(*c, a.Code);
+        }
+    if (method) scripts_->RunEvent(obj, method);
+}
+
+void Movie::AdvanceClips() {
+    // The newest clips first: the reverse of the order they were placed in,
+    // which the reverse of the stage's tree order follows. Each queues its
+    // enterFrame event, then steps its timeline; clips placed meanwhile wait
+    // for the next frame.
+    std::vector<std::shared_ptr<Clip>> order;
+    std::vector<std::shared_ptr<Clip>> stack{root_};
+    while (!stack.empty()) {
+        auto c = stack.back();
+        stack.pop_back();
+        order.push_back(c);
+        for (auto it = c->Children().rbegin(); it != c->Children().rend(); ++it)
+            if (it->second->AsClip()) stack.push_back(std::static_pointer_cast<Clip>(it->second));
+    }
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        Clip& c = **it;
+        if (c.Removed) continue;
+        const bool isRoot = &c == root_.get();
+        if (!isRoot && c.BornTick == tick_) continue;
+        if (WantsFrames(c)) queue_.push_back({c.weak_from_this(), {}, std::nullopt, EventEnterFrame});
+        c.Advance(isRoot ? loop_ : true);
+    }
 }
 
 void Movie::GotoFrame(int frameNum, bool play) {
@@ -46,12 +96,38 @@ void Movie::GotoFrame(int frameNum, bool play) {
 }
 
 void Movie::QueueScript(Clip& clip, std::span<const uint8_t> code) {
-    scripts_.push_back({clip.weak_from_this(), code, std::nullopt});
+    queue_.push_back({clip.weak_from_this(), code, std::nullopt});
 }
 
 void Movie::QueueInitScript(std::span<const uint8_t> body) {
     if (body.size() < 2 || !initsRun_.insert(body.data()).second) return;
-    scripts_.push_back({{}, body.subspan(2), static_cast<uint16_t>(body[0] | body[1] << 8)});
+    queue_.push_back({{}, body.subspan(2), static_cast<uint16_t>(body[0] | body[1] << 8)});
+}
+
+void Movie::QueueLoad(const std::shared_ptr<DisplayObject>& obj) {
+    // Only clips hear of their loading.
+    if (!obj->AsClip() || queue_.size() >= kMaxObjects) return;
+    queue_.push_back({obj, {}, std::nullopt, EventLoad});
+    // Its initialize and construct handlers run before the frame's scripts,
+    // every initialize first.
+    uint32_t events = 0;
+    for (const ClipAction& a : obj->Actions) events |= a.Events;
+    if (events & EventInitialize) {
+        auto firstConstruct = std::find_if(inits_.begin(), inits_.end(), [](const Event& e) { return e.Which == EventConstruct; });
+        inits_.insert(firstConstruct, {obj, EventInitialize});
+    }
+    if (events & EventConstruct) inits_.push_back({obj, EventConstruct});
+}
+
+void Movie::QueueUnload(const std::shared_ptr<DisplayObject>& obj) {
+    // Only what a script could hear of needs its unload event.
+    if (!obj->Face && obj->Actions.empty()) return;
+    if (unloads_.size() < kMaxObjects) unloads_.push_back({obj, EventUnload});
+}
+
+void Movie::MarkScriptRoots(script::Marker& m) const {
+    for (const Event& e : unloads_) m.Mark(e.Object->Face);
+    for (const Event& e : inits_) m.Mark(e.Object->Face);
 }
 
 std::shared_ptr<DisplayObject> Movie::FirstInstance(uint16_t id) const {
@@ -68,30 +144,51 @@ std::shared_ptr<DisplayObject> Movie::FirstInstance(uint16_t id) const {
 }
 
 void Movie::RunScripts() {
-    Avm1 vm(*this);
     int ran = 0;
-    while (!scripts_.empty()) {
-        Script s = scripts_.front();
-        scripts_.pop_front();
-        if (++ran > kMaxScriptsPerTick) {
+    // Unload events first, then initialize and construct, then frame scripts
+    // and the enterFrame and load events in the order they were queued.
+    while (!unloads_.empty() || !inits_.empty() || !queue_.empty()) {
+        // Only frame scripts count: events are bounded by the clips there are.
+        if (!queue_.empty() && !queue_.front().Event && unloads_.empty() && inits_.empty() &&
+            ++ran > kMaxScriptsPerTick) {
             // A goto loop between frame scripts: the rest waits for good.
-            scripts_.clear();
+            queue_.clear();
+            unloads_.clear();
+            inits_.clear();
             break;
         }
+        if (!unloads_.empty()) {
+            Event e = std::move(unloads_.front());
+            unloads_.pop_front();
+            ClipEvent(*e.Object, EventUnload, "onUnload");
+            continue;
+        }
+        if (!inits_.empty()) {
+            Event e = std::move(inits_.front());
+            inits_.pop_front();
+            if (!e.Object->Removed) ClipEvent(*e.Object, e.Which, nullptr);
+            continue;
+        }
+        Script s = queue_.front();
+        queue_.pop_front();
         auto owner = s.InitSprite ? FirstInstance(*s.InitSprite) : s.Clip.lock();
         if (s.InitSprite && !owner) owner = root_;
-        if (!owner || !owner->AsClip()) continue;
-        vm.Run(*owner->AsClip(), s.Code);
+        if (!owner || owner->Removed) continue;
+        if (s.Event == EventEnterFrame) ClipEvent(*owner, EventEnterFrame, "onEnterFrame");
+        else if (s.Event == EventLoad) ClipEvent(*owner, EventLoad, "onLoad");
+        else if (Clip* c = owner->AsClip()) scripts_->RunActions(*c, s.Code);
     }
 }
 
 bool Movie::Idle() const {
-    if (!scripts_.empty()) return false;
+    if (!queue_.empty() || !unloads_.empty() || !inits_.empty() || scripts_->HasTimers())
+        return false;
     std::vector<const Clip*> stack{root_.get()};
     while (!stack.empty()) {
         const Clip* c = stack.back();
         stack.pop_back();
         if (c->Playing() && c->FrameCount() > 1) return false;
+        if (WantsFrames(*c)) return false;
         for (const auto& [depth, child] : c->Children())
             if (const Clip* k = const_cast<DisplayObject&>(*child).AsClip()) stack.push_back(k);
     }
@@ -99,6 +196,7 @@ bool Movie::Idle() const {
 }
 
 void Movie::Trace(std::string line) {
+    if (traceSink_) traceSink_(line);
     trace_.push_back(std::move(line));
     while (trace_.size() > 500) trace_.pop_front();
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -12,6 +13,11 @@
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
+namespace qb::script {
+class Marker;
+class Runtime;
+}  // namespace qb::script
 
 namespace qb::movie {
 
@@ -21,9 +27,13 @@ namespace qb::movie {
 class Movie {
 public:
     // Sounds go to `mixer` (none: the movie is silent) as `soundOwner`'s.
-    explicit Movie(std::shared_ptr<const MovieDef> def, sound::Mixer* mixer = nullptr, uint64_t soundOwner = 0);
+    // Every line trace() prints also goes to `traceSink` as it is printed,
+    // from the first frame's scripts on.
+    explicit Movie(std::shared_ptr<const MovieDef> def, sound::Mixer* mixer = nullptr, uint64_t soundOwner = 0,
+                   std::function<void(const std::string&)> traceSink = {});
     Movie(const Movie&) = delete;
     Movie& operator=(const Movie&) = delete;
+    ~Movie();
 
     const MovieDef& Definition() const { return *def_; }
     const std::shared_ptr<const MovieDef>& DefinitionPtr() const { return def_; }
@@ -31,8 +41,9 @@ public:
     Clip& Root() { return *root_; }
     const Clip& Root() const { return *root_; }
 
-    // One frame of time: every playing timeline moves on, then the scripts
-    // of the frames entered run.
+    // One frame of time: clips get their enterFrame events, every playing
+    // timeline moves on, then the scripts of the frames entered run, then
+    // the load and unload events of clips placed and removed.
     void Tick();
 
     // With Loop false the root halts on its last frame instead of wrapping.
@@ -48,7 +59,8 @@ public:
     // Whether the picture may have changed since the last TakeDirty.
     bool TakeDirty() { return std::exchange(dirty_, false); }
     // True when ticking would change nothing: no timeline with more than one
-    // frame is playing and no script waits.
+    // frame is playing, no script waits, and no clip or timer has scripts to
+    // run each frame.
     bool Idle() const;
 
     // What trace() printed, the newest last (a few hundred lines at most).
@@ -60,6 +72,21 @@ public:
     // A DoInitAction body (sprite id, then the script): queued the first
     // time only; it runs in the sprite's first instance, or the root.
     void QueueInitScript(std::span<const uint8_t> body);
+    // A clip placed or removed: its load event takes its turn after the
+    // scripts now waiting, its unload event before them.
+    void QueueLoad(const std::shared_ptr<DisplayObject>& obj);
+    void QueueUnload(const std::shared_ptr<DisplayObject>& obj);
+    // The movie's scripts: its variables and objects.
+    script::Runtime& Scripts() { return *scripts_; }
+    // Script objects the waiting events hold.
+    void MarkScriptRoots(script::Marker& m) const;
+    // The timeline of clips scripts make empty.
+    const movie::Timeline& EmptyTimeline() const { return empty_; }
+    // Mouse.hide() and Mouse.show(): whether the movie wants the pointer hidden.
+    void SetCursorHidden(bool hidden) { cursorHidden_ = hidden; }
+    bool CursorHidden() const { return cursorHidden_; }
+    // Milliseconds of movie time: frames played at the movie's rate.
+    double MovieMillis() const;
     uint64_t TickCount() const { return tick_; }
     int NextInstanceNumber() { return ++instances_; }
     std::shared_ptr<const int> LiveToken() const { return liveToken_; }
@@ -86,18 +113,32 @@ private:
         std::weak_ptr<DisplayObject> Clip;
         std::span<const uint8_t> Code;
         std::optional<uint16_t> InitSprite;  // the clip is found when it runs
+        uint32_t Event = 0;                  // a clip event (enterFrame, load) rather than code
     };
-    void AdvanceTree(Clip& clip, bool isRoot);
+    // A clip event; an unloading object is held until it ran.
+    struct Event {
+        std::shared_ptr<DisplayObject> Object;
+        uint32_t Which = 0;
+    };
+    // Every clip's enterFrame event and timeline step, newest clip first.
+    void AdvanceClips();
+    void ClipEvent(DisplayObject& obj, uint32_t event, const char* method);
     std::shared_ptr<DisplayObject> FirstInstance(uint16_t id) const;
     void RunScripts();
 
     std::shared_ptr<const MovieDef> def_;
     std::shared_ptr<const int> liveToken_ = std::make_shared<const int>(0);
+    movie::Timeline empty_;
+    std::unique_ptr<script::Runtime> scripts_;
     std::shared_ptr<Clip> root_;
-    std::deque<Script> scripts_;
+    std::deque<Script> queue_;
+    std::deque<Event> unloads_;  // run before anything else waiting
+    std::deque<Event> inits_;    // initialize, then construct: before frame scripts
     std::unordered_set<const uint8_t*> initsRun_;  // by where their bytes are
     std::deque<std::string> trace_;
+    std::function<void(const std::string&)> traceSink_;
     bool loop_ = true;
+    bool cursorHidden_ = false;
     bool dirty_ = true;
     uint64_t tick_ = 0;
     long scriptSteps_ = 0;

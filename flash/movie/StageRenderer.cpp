@@ -1,5 +1,7 @@
 #include "flash/movie/StageRenderer.h"
 
+#include "flash/movie/Drawing.h"
+
 #include "flash/movie/FieldText.h"
 #include "flash/render/Blend.h"
 
@@ -56,7 +58,7 @@ void StageRenderer::Render(const Movie& movie, render::Image& target, std::optio
     const swf::Rgba bg = background.value_or(def_->Background());
     FillBackground(movie, stage, render::pixel::Premultiply(bg.R, bg.G, bg.B, 255));
     masksInUse_ = 0;
-    DrawChildren(movie.Root(), stage * movie.Root().Matrix, movie.Root().Cx, nullptr, 0);
+    DrawObject(movie.Root(), stage * movie.Root().Matrix, movie.Root().Cx, nullptr, 0);
 }
 
 const swf::ShapeDef* StageRenderer::ShapeOf(const DisplayObject& obj) {
@@ -210,6 +212,10 @@ void StageRenderer::DrawObject(const DisplayObject& obj, const swf::Matrix& m, c
         }
         drawer_->Draw(*shape, m, cx, *target_, all, mask);
         return;
+    }
+    if (obj.Drawn && !obj.Drawn->Shape().Edges.empty()) {
+        const render::PixelRect all{0, 0, target_->Width, target_->Height};
+        drawer_->Draw(obj.Drawn->Shape(), m, cx, *target_, all, mask);
     }
     if (const Clip* clip = const_cast<DisplayObject&>(obj).AsClip()) DrawChildren(*clip, m, cx, mask, nesting);
 }

@@ -42,6 +42,9 @@ const char kUsage[] =
     "  bench MOVIE --frames N --size WxH [--quality low|medium|high]\n"
     "                          advance and draw N frames; prints the median and\n"
     "                          95th-percentile milliseconds per frame\n"
+    "  trace MOVIE [--frames N] [--input FILE]\n"
+    "                          play N frames (default 100) headless and print what\n"
+    "                          the movie's scripts traced, one line each\n"
     "  --help                  this text\n"
     "\n"
     "All commands understand uncompressed (FWS) and zlib-compressed (CWS) movies;\n"
@@ -142,6 +145,7 @@ int main(int argc, char** argv) {
         if (args.size() == 3 && args[0] == "extract") return Extract(args[1], args[2]);
         if (args.size() == 2 && args[0] == "settings") return Settings(args[1]);
         if (!args.empty() && args[0] == "render") return qbtool::RenderCommand({args.begin() + 1, args.end()});
+        if (!args.empty() && args[0] == "trace") return qbtool::TraceCommand({args.begin() + 1, args.end()});
         if (!args.empty() && args[0] == "bench") return qbtool::BenchCommand({args.begin() + 1, args.end()});
         if (!args.empty() && args[0] == "package") return qbtool::PackageCommand({args.begin() + 1, args.end()});
         if (args.size() >= 3 && args[0] == "zip")

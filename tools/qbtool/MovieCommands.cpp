@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,7 +22,7 @@ int Fail(const std::string& message) {
 }
 
 struct Options {
-    std::string Movie, Output;
+    std::string Movie, Output, Input;
     int Frame = 0, Frames = 100, Width = 0, Height = 0;
     qb::render::Quality Quality = qb::render::Quality::High;
 };
@@ -57,7 +58,8 @@ std::optional<Options> Parse(const std::vector<std::string>& args) {
     return o;
 }
 
-std::unique_ptr<qb::movie::Movie> Open(const Options& o, std::string& error) {
+std::unique_ptr<qb::movie::Movie> Open(const Options& o, std::string& error,
+                                       std::function<void(const std::string&)> traceSink = {}) {
     auto bytes = qb::ReadWholeFile(o.Movie);
     if (!bytes) {
         error = "cannot open " + o.Movie;
@@ -70,7 +72,7 @@ std::unique_ptr<qb::movie::Movie> Open(const Options& o, std::string& error) {
                                                      : "not a movie: " + o.Movie;
         return nullptr;
     }
-    return std::make_unique<qb::movie::Movie>(def);
+    return std::make_unique<qb::movie::Movie>(def, nullptr, 0, std::move(traceSink));
 }
 
 // The movie's own size in pixels when no --size is given.
@@ -116,6 +118,23 @@ int BenchCommand(const std::vector<std::string>& args) {
     const double median = ms[ms.size() / 2];
     const double p95 = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
     std::printf("frames=%d size=%dx%d median_ms=%.3f p95_ms=%.3f\n", o->Frames, o->Width, o->Height, median, p95);
+    return 0;
+}
+
+int TraceCommand(const std::vector<std::string>& args) {
+    auto o = Parse(args);
+    if (!o) return Fail("usage: qbtool trace MOVIE [--frames N] [--input FILE]");
+    // Recorded input (mouse and keys) is not played back yet; the movie
+    // runs as if nobody touched it.
+    std::string error;
+    auto movie = Open(*o, error, [](const std::string& line) {
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
+    });
+    if (!movie) return Fail(error);
+    // The first frame ran as the movie opened.
+    for (int i = 1; i < o->Frames; ++i) movie->Tick();
+    std::fflush(stdout);
     return 0;
 }
 

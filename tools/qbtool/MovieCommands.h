@@ -8,5 +8,8 @@ namespace qbtool {
 // arguments after the command name and return the process exit code.
 int RenderCommand(const std::vector<std::string>& args);
 int BenchCommand(const std::vector<std::string>& args);
+// `trace`: plays the movie headless for some frames and prints what its
+// scripts traced, a line each.
+int TraceCommand(const std::vector<std::string>& args);
 
 }  // namespace qbtool

@@ -1,15 +1,44 @@
 // Frame scripts: timeline commands, the stack machine, clips by name and
 // path, and the bounds that keep hostile scripts from hanging a frame.
+#include "flash/script/Object.h"
 #include "tests/unit/flash/FlashTestMovies.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 namespace qb::test {
 namespace {
 
 using movie::Movie;
+
+// A clip's script variables as the tests read them back.
+struct ScriptVar {
+    double Number = 0;
+    std::string String;
+    bool Bool = false;
+    bool Undefined = false;
+};
+class VarsOf {
+public:
+    VarsOf(Movie&, movie::Clip& clip) : face_(clip.Face) {}
+    size_t count(const std::string& name) const { return face_ && face_->Props.Find(name) ? 1 : 0; }
+    ScriptVar at(const std::string& name) const {
+        const script::Property* p = face_ ? face_->Props.Find(name) : nullptr;
+        if (!p) throw std::out_of_range(name);
+        ScriptVar v;
+        v.Number = p->V.IsNumber() ? p->V.N : std::nan("");
+        v.String = p->V.IsString() ? p->V.S : "";
+        v.Bool = p->V.K == script::Value::Kind::Bool && p->V.B;
+        v.Undefined = p->V.IsUndefined();
+        return v;
+    }
+
+private:
+    script::Object* face_;
+};
 
 // A movie of `frames` frames whose frame `scriptFrame` (from 0) runs `script`;
 // frame 2 is labelled "two"; a 4-frame sprite named "kid" sits at depth 1.
@@ -106,7 +135,7 @@ TEST(Actions, VariablesArithmeticAndBranches) {
     a.Push("sum").PushInt(7).PushInt(3).Op(0x0C).PushInt(1).Op(0x0B).Op(0x1D);  // sum = 7 * 3 - 1
     Movie m(LoadMovie(WithScript(a)));
     EXPECT_EQ(m.FrameNum(), 3);
-    auto& vars = m.Root().Variables();
+    const VarsOf vars(m, m.Root());
     ASSERT_TRUE(vars.count("i"));
     EXPECT_EQ(vars.at("i").Number, 5);
     EXPECT_EQ(vars.at("sum").Number, 20);
@@ -165,15 +194,16 @@ TEST(Actions, ScriptFunctionsRunWhenCalledAndReturnTheirValues) {
                      true, "r", 11, nullptr});
     cases.push_back({"recursion", ActionWriter().DefineFunction("down", {"n"}, down).Push("r").PushInt(6).PushInt(1).Push("down").Op(0x3D).Op(0x1D),
                      true, "r", 0, "done"});
-    cases.push_back({"endless recursion ends", ActionWriter().DefineFunction("forever", {}, forever).PushInt(0).Push("forever").Op(0x3D).Op(0x17).Push("after").PushInt(1).Op(0x1D),
-                     true, "after", 1, nullptr});
+    // Too deep a recursion ends the whole action list; the movie plays on.
+    cases.push_back({"endless recursion ends the script", ActionWriter().DefineFunction("forever", {}, forever).PushInt(0).Push("forever").Op(0x3D).Op(0x17).Push("after").PushInt(1).Op(0x1D),
+                     true, "after", -1, nullptr});
     cases.push_back({"a body longer than the script", ActionWriter().Raw(0x9B, {'f', 0, 0, 0, 0xFF, 0x7F}).Stop(), true, nullptr, 0, nullptr});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Movie m(LoadMovie(WithScript(c.script)));
         EXPECT_EQ(m.Playing(), c.expectPlaying);
         if (!c.var) continue;
-        auto& vars = m.Root().Variables();
+        const VarsOf vars(m, m.Root());
         if (c.number < 0) {
             EXPECT_FALSE(vars.count(c.var));
             continue;
@@ -194,8 +224,9 @@ TEST(Actions, ScriptsMakeAndRemoveClipsThatTheTimelineLeavesAlone) {
     w.ExportAssets(2, "thing");
     Place(w, {.Depth = 1, .Character = 2, .Matrix = MatrixSpec{.Tx = 200}, .Name = std::string("kid")});
     // duplicateMovieClip("kid", "copy", 3); this.attachMovie("thing", "fresh", 4); removeMovieClip("kid")
+    // (the global duplicateMovieClip hands cloneSprite the depth plus 16384)
     ActionWriter first;
-    first.Push("kid").Push("copy").PushInt(3).Op(0x24);
+    first.Push("kid").Push("copy").PushInt(3 + 16384).Op(0x24);
     first.PushInt(4).Push("fresh").Push("thing").PushInt(3).Push("this").Op(0x1C).Push("attachMovie").Op(0x52).Op(0x17);
     first.Push("kid").Op(0x25);
     w.DoAction(first.End());
@@ -237,7 +268,7 @@ TEST(Actions, ColorObjectsTintTheirClip) {
     EXPECT_EQ(cx.GAdd, 0x66);
     EXPECT_EQ(cx.BAdd, 0x99);
     EXPECT_EQ(cx.AMul, 256);
-    EXPECT_EQ(m.Root().Variables().at("rgb").Number, 0x336699);
+    EXPECT_EQ(VarsOf(m, m.Root()).at("rgb").Number, 0x336699);
 }
 
 TEST(Actions, PropertiesOfClips) {
@@ -246,7 +277,7 @@ TEST(Actions, PropertiesOfClips) {
     a.Push("t").Push("").PushInt(5).Op(0x22).Op(0x1D);
     a.Push("c").Push("kid").PushInt(4).Op(0x22).Op(0x1D);
     a.Push("kid").PushInt(0).PushInt(12).Op(0x23);
-    // Numbers that name no property read as 0 and set nothing.
+    // Numbers that name no property read as undefined and set nothing.
     const double nothing[] = {std::nan(""), HUGE_VAL, -1.0, 1e300, 22.0};
     for (double n : nothing) {
         a.Push("x").Push("kid").Push(n).Op(0x22).Op(0x1D);
@@ -254,12 +285,12 @@ TEST(Actions, PropertiesOfClips) {
     }
     Movie m(LoadMovie(WithScript(a, 1)));
     m.Tick();
-    auto& vars = m.Root().Variables();
+    const VarsOf vars(m, m.Root());
     EXPECT_EQ(vars.at("t").Number, 6);
     EXPECT_EQ(vars.at("c").Number, 2);
     EXPECT_EQ(Kid(m).Matrix.Tx, 240);
     EXPECT_TRUE(Kid(m).Scripted);
-    EXPECT_EQ(vars.at("x").Number, 0);
+    EXPECT_TRUE(vars.at("x").Undefined);
     EXPECT_EQ(Kid(m).Matrix.Ty, 0);
 }
 
@@ -293,7 +324,7 @@ TEST(Actions, StringsAndComparisons) {
     a.Push("lt").PushInt(2).PushInt(10).Op(0x48).Op(0x1D);          // lt = 2 < 10
     a.Push("len").Push("hello").Op(0x14).Op(0x1D);                  // len = length("hello")
     Movie m(LoadMovie(WithScript(a, 0, 2, 7)));
-    auto& v = m.Root().Variables();
+    const VarsOf v(m, m.Root());
     EXPECT_EQ(v.at("s").String, "abcd");
     EXPECT_EQ(v.at("n").String, "123");
     EXPECT_TRUE(v.at("lt").Bool);
@@ -329,11 +360,11 @@ TEST(Actions, InitActionsRunOnceBeforeTheFrameScripts) {
     w.ShowFrame().ShowFrame().End();
 
     Movie m(LoadMovie(w));
-    auto& root = m.Root().Variables();
+    const VarsOf root(m, m.Root());
     ASSERT_TRUE(root.count("seen"));
     EXPECT_EQ(root.at("seen").Number, 1);
     EXPECT_TRUE(root.at("kidready").Bool);
-    EXPECT_TRUE(Kid(m).Variables().count("ready"));
+    EXPECT_TRUE(VarsOf(m, Kid(m)).count("ready"));
     EXPECT_FALSE(root.count("ready"));
     EXPECT_EQ(root.at("orphan").Number, 3);
 

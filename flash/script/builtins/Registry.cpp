@@ -1,0 +1,35 @@
+#include "flash/script/builtins/Builtins.h"
+
+#include "flash/script/Heap.h"
+
+namespace qb::script {
+
+namespace {
+struct Entry {
+    const char* Name;
+    void (*Install)(Runtime&);
+};
+// Object and Function first: every other class's prototype and
+// constructor hang off theirs.
+constexpr Entry kBuiltins[] = {
+    {"Object", InstallObject}, {"Function", InstallFunction}, {"Array", InstallArray},
+    {"String", InstallString}, {"Number", InstallNumber},     {"Boolean", InstallBoolean},
+    {"Math", InstallMath},     {"Date", InstallDate},         {"globals", InstallGlobals},
+    {"MovieClip", InstallMovieClip}, {"Color", InstallColor}, {"system", InstallSystem},
+};
+}  // namespace
+
+void InstallBuiltins(Runtime& rt) {
+    rt.Protos.Object = rt.Objects().Make<Object>(nullptr);
+    rt.Protos.Function = rt.Objects().Make<Object>(rt.Protos.Object);
+    for (const Entry& e : kBuiltins) e.Install(rt);
+}
+
+FunctionObject* DefineClass(Runtime& rt, const std::string& name, NativeFn call, NativeFn construct, Object* proto) {
+    FunctionObject* ctor = rt.NewNative(call, construct);
+    rt.GivePrototype(ctor, proto);
+    rt.Constant(rt.Global(), name, Value::Obj(ctor), DontEnum);
+    return ctor;
+}
+
+}  // namespace qb::script

@@ -1,0 +1,445 @@
+// The script runtime through whole movies: values and how they print,
+// names by version, objects, arrays, classes, exceptions, events, timers,
+// the collector, and the bounds on runaway scripts. Scripts are written as
+// action listings (tests/support/ActionAssembler.h).
+#include "flash/movie/StageRenderer.h"
+#include "flash/script/Runtime.h"
+#include "tests/support/ActionAssembler.h"
+#include "tests/unit/flash/FlashTestMovies.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qb::test {
+namespace {
+
+using movie::Movie;
+
+// A movie of `version` whose frames run `scripts` (one a frame, in order);
+// a 4-frame sprite named "kid" sits at depth 1 and is exported as "kid".
+std::shared_ptr<const movie::MovieDef> ScriptMovie(const std::vector<std::string>& scripts, uint8_t version = 7) {
+    SwfWriter w(MovieHeader{.Version = version});
+    Square(w, 1);
+    TagList sprite;
+    Place(sprite, {.Depth = 1, .Character = 1});
+    sprite.ShowFrame().ShowFrame().ShowFrame().ShowFrame().End();
+    w.DefineSprite(2, sprite);
+    w.ExportAssets(2, "kid");
+    Place(w, {.Depth = 1, .Character = 2, .Name = std::string("kid")});
+    for (const auto& s : scripts) {
+        const Bytes code = Assemble(s);
+        w.DoAction(code);
+        w.ShowFrame();
+    }
+    w.End();
+    return LoadMovie(w);
+}
+
+// What the movie traced over `frames` frames.
+std::vector<std::string> Traced(const std::vector<std::string>& scripts, uint8_t version = 7, int frames = 1) {
+    std::vector<std::string> lines;
+    Movie m(ScriptMovie(scripts, version), nullptr, 0, [&](const std::string& l) { lines.push_back(l); });
+    for (int i = 1; i < frames; ++i) m.Tick();
+    return lines;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(ScriptRuntime, ValuesPrintAsThePlayerPrintsThem) {
+    struct Case {
+        const char* name;
+        uint8_t version;
+        const char* script;
+        Lines expect;
+    };
+    const Case cases[] = {
+        {"fifteen digits", 7, "push 0.1, 0.2\nadd2\ntrace", {"0.3"}},
+        {"exponents from 1e15", 7, "push 1e21\ntrace\npush 123456789012345678\ntrace\npush 1e15\ntrace\npush 999999999999999\ntrace",
+         {"1e+21", "1.23456789012346e+17", "1e+15", "999999999999999"}},
+        {"small numbers", 7, "push 0.00001\ntrace\npush 0.000001\ntrace\npush -2.5e-7\ntrace", {"0.00001", "1e-6", "-2.5e-7"}},
+        {"infinity and NaN", 7, "push 1, 0\ndivide\ntrace\npush 0, 0\ndivide\ntrace", {"Infinity", "NaN"}},
+        {"undefined joins as nothing before 7", 6, "push \"a\", undefined\nadd2\ntrace\npush undefined\ntrace", {"a", "undefined"}},
+        {"undefined joins by name from 7", 7, "push \"a\", undefined\nadd2\ntrace", {"aundefined"}},
+        {"undefined counts 0 before 7", 6, "push undefined, 1\nadd2\ntrace", {"1"}},
+        {"undefined is NaN from 7", 7, "push undefined, 1\nadd2\ntrace", {"NaN"}},
+        {"text that is no number", 7,
+         "push \"12abc\"\ntoNumber\ntrace\npush \" 12\"\ntoNumber\ntrace\npush \"12 \"\ntoNumber\ntrace\npush \"0x1F\"\ntoNumber\ntrace",
+         {"NaN", "12", "NaN", "31"}},
+        {"the fourth version reads a leading number", 4, "push \"150a\", \"300\"\nadd\ntrace\npush 1, 1\nequals\ntrace", {"450", "1"}},
+        {"types", 7, "push 1\ntypeOf\ntrace\npush \"s\"\ntypeOf\ntrace\npush null\ntypeOf\ntrace\npush \"kid\"\ngetVariable\ntypeOf\ntrace",
+         {"number", "string", "null", "movieclip"}},
+        {"a clip prints its path", 7, "push \"kid\"\ngetVariable\ntrace", {"_level0.kid"}},
+        {"bit operations wrap to 32 bits", 7, "push 4294967295, 0\nbitOr\ntrace\npush -1, 28\nbitURShift\ntrace", {"-1", "15"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Traced({c.script}, c.version), c.expect);
+    }
+}
+
+TEST(ScriptRuntime, NamesIgnoreCaseBeforeVersionSeven) {
+    const std::string script = "push \"Speed\", 3\nsetVariable\npush \"speed\"\ngetVariable\ntrace";
+    EXPECT_EQ(Traced({script}, 6), Lines{"3"});
+    EXPECT_EQ(Traced({script}, 7), Lines{"undefined"});
+}
+
+TEST(ScriptRuntime, ObjectsAndArrays) {
+    // o = {a: 1, b: "two"}; p = {c: 3}; o.__proto__ = p; trace(o.c);
+    // for (k in o) trace(k);  arr = [10, 9, 100]; arr.sort(NUMERIC); arr.push(1);
+    const std::string script = R"(
+        push "o", "a", 1, "b", "two", 2
+        initObject
+        setVariable
+        push "p", "c", 3, 1
+        initObject
+        setVariable
+        push "o"
+        getVariable
+        push "__proto__", "p"
+        getVariable
+        setMember
+        push "o"
+        getVariable
+        push "c"
+        getMember
+        trace
+        push "o"
+        getVariable
+        enumerate2
+      loop:
+        storeRegister 1
+        push null
+        equals2
+        if done
+        push r:1
+        trace
+        jump loop
+      done:
+        push "arr", 100, 9, 10, 3
+        initArray
+        setVariable
+        push 16, 1, "arr"
+        getVariable
+        push "sort"
+        callMethod
+        pop
+        push 1, 1, "arr"
+        getVariable
+        push "push"
+        callMethod
+        trace
+        push "arr"
+        getVariable
+        trace
+        push "arr"
+        getVariable
+        push "length", 2
+        setMember
+        push "arr"
+        getVariable
+        push "length"
+        getMember
+        trace
+    )";
+    // For-in visits the prototype's names first, then the object's own,
+    // newest first (initObject makes them from the top of the stack down).
+    EXPECT_EQ(Traced({script}), (Lines{"3", "c", "a", "b", "4", "9,10,100,1", "2"}));
+}
+
+TEST(ScriptRuntime, ClassesWithExtendsSuperAndInstanceof) {
+    // (this, then super, preloaded into the first registers)
+    // function A(x) { this.x = x; }  A.prototype.hello = function() { return "A" + this.x; };
+    // function B(x) { super(x); }     B extends A;
+    // B.prototype.hello = function() { return "B" + super.hello(); };
+    // b = new B(5); trace(b.hello()); trace(b instanceof A); trace(b.x);
+    const std::string script = R"(
+        function2 A(r2:x) regs=3 flags=0x0001
+          push r:1, "x", r:2
+          setMember
+        end
+        function2 B(r3:x) regs=4 flags=0x0011
+          push r:3, 1, r:2, undefined
+          callMethod
+          pop
+        end
+        push "B"
+        getVariable
+        push "A"
+        getVariable
+        extends
+        push "A"
+        getVariable
+        push "prototype"
+        getMember
+        push "hello"
+        function2 () regs=2 flags=0x0001
+          push "A", r:1, "x"
+          getMember
+          add2
+          return
+        end
+        setMember
+        push "B"
+        getVariable
+        push "prototype"
+        getMember
+        push "hello"
+        function2 () regs=3 flags=0x0011
+          push "B", 0, r:2, "hello"
+          callMethod
+          add2
+          return
+        end
+        setMember
+        push "b", 5, 1, "B"
+        newObject
+        setVariable
+        push 0, "b"
+        getVariable
+        push "hello"
+        callMethod
+        trace
+        push "b"
+        getVariable
+        push "A"
+        getVariable
+        instanceOf
+        trace
+        push "b"
+        getVariable
+        push "x"
+        getMember
+        trace
+    )";
+    EXPECT_EQ(Traced({script}), (Lines{"BA5", "true", "5"}));
+}
+
+TEST(ScriptRuntime, ThrowsReachTheNearestCatchAndFinallyRuns) {
+    const std::string script = R"(
+        function boom()
+          push "from inside"
+          throw
+        end
+        try catch=e
+          push 0, "boom"
+          callFunction
+          push "not reached"
+          trace
+        catch
+          push "e"
+          getVariable
+          trace
+        finally
+          push "finally"
+          trace
+        end
+        try catchReg=1
+          push "in a register"
+          throw
+        catch
+          push r:1
+          trace
+        end
+        push "after"
+        trace
+    )";
+    EXPECT_EQ(Traced({script}), (Lines{"from inside", "finally", "in a register", "after"}));
+}
+
+TEST(ScriptRuntime, AnUncaughtThrowEndsOnlyItsScript) {
+    EXPECT_EQ(Traced({"push \"x\"\nthrow\npush \"no\"\ntrace", "push \"next frame\"\ntrace"}, 7, 2),
+              Lines{"next frame"});
+}
+
+TEST(ScriptRuntime, UnknownActionsAreSteppedOverWithoutTouchingTheStack) {
+    // 0xEE carries three bytes, 0x7F none; neither may pop or push.
+    EXPECT_EQ(Traced({"push 1, 2\nraw 0xEE 1 2 3\nraw 0x7F\nadd2\ntrace"}), Lines{"3"});
+    // getURL2 takes both of its operands.
+    EXPECT_EQ(Traced({"push 7, \"http://x\", \"_blank\"\nraw 0x9A 0\ntrace"}), Lines{"7"});
+}
+
+TEST(ScriptRuntime, EnterFrameHandlersAndIntervalsRun) {
+    // _root.onEnterFrame = function() { trace("frame"); };
+    // setInterval(function() { trace("tick"); }, 1);
+    const std::string setup = R"(
+        push "_root"
+        getVariable
+        push "onEnterFrame"
+        function ()
+          push "frame"
+          trace
+        end
+        setMember
+        push 1
+        function ()
+          push "tick"
+          trace
+        end
+        push 2, "setInterval"
+        callFunction
+        push "id"
+        stackSwap
+        setVariable
+    )";
+    const std::string stop = "push \"id\"\ngetVariable\npush 1, \"clearInterval\"\ncallFunction\npop";
+    const auto lines = Traced({setup, "", stop, ""}, 7, 4);
+    EXPECT_EQ(lines, (Lines{"frame", "tick", "frame", "frame"}));
+}
+
+TEST(ScriptRuntime, ScaleAndRotationReadBackAsSet) {
+    const std::string script = R"(
+        push "kid"
+        getVariable
+        push "_xscale", -50
+        setMember
+        push "kid"
+        getVariable
+        push "_rotation", 270
+        setMember
+        push "kid"
+        getVariable
+        push "_xscale"
+        getMember
+        trace
+        push "kid"
+        getVariable
+        push "_rotation"
+        getMember
+        trace
+        push "kid"
+        getVariable
+        push "_yscale"
+        getMember
+        trace
+    )";
+    EXPECT_EQ(Traced({script}), (Lines{"-50", "-90", "100"}));
+}
+
+TEST(ScriptRuntime, AttachedClipsLoadAfterTheFrameThatMadeThem) {
+    // kid2 = attachMovie("kid", "kid2", 5); kid2.onLoad never set, but the
+    // class-less clip still has its first frame; its path and depth print.
+    const std::string script = R"(
+        push 5, "kid2", "kid", 3, "_root"
+        getVariable
+        push "attachMovie"
+        callMethod
+        pop
+        push "_root"
+        getVariable
+        push "kid2"
+        getMember
+        trace
+        push 0, "kid2"
+        getVariable
+        push "getDepth"
+        callMethod
+        trace
+        push 0, "kid2"
+        getVariable
+        push "removeMovieClip"
+        callMethod
+        pop
+        push "kid2"
+        getVariable
+        trace
+    )";
+    EXPECT_EQ(Traced({script}), (Lines{"_level0.kid2", "5", "undefined"}));
+}
+
+TEST(ScriptRuntime, TheCollectorFreesCyclesAndKeepsWhatIsReachable) {
+    // 2000 pairs pointing at each other, each dropped; `kept` stays.
+    const std::string script = R"(
+        push "kept", "v", 42, 1
+        initObject
+        setVariable
+        push "i", 0
+        setVariable
+      top:
+        push "i"
+        getVariable
+        push 2000
+        less2
+        not
+        if done
+        push "a", 0
+        initObject
+        setVariable
+        push "a"
+        getVariable
+        push "b", 0
+        initObject
+        setMember
+        push "a"
+        getVariable
+        push "b"
+        getMember
+        push "a", "a"
+        getVariable
+        setMember
+        push "i", "i"
+        getVariable
+        increment
+        setVariable
+        jump top
+      done:
+    )";
+    Movie m(ScriptMovie({script}));
+    auto& rt = m.Scripts();
+    const size_t before = rt.Objects().Count();
+    rt.Collect();
+    const size_t after = rt.Objects().Count();
+    EXPECT_LT(after + 3000, before);
+    script::Value kept = rt.Get(m.Root().Face, "kept");
+    ASSERT_TRUE(kept.IsObject());
+    EXPECT_EQ(rt.Get(kept.O, "v").N, 42);
+    // Collecting again frees nothing more: all that is left is reachable.
+    rt.Collect();
+    EXPECT_EQ(rt.Objects().Count(), after);
+}
+
+TEST(ScriptRuntime, RunawayScriptsAreCutOffAndTheMoviePlaysOn) {
+    const std::string forever = "push \"start\"\ntrace\nloop:\njump loop";
+    const std::string recurse = "function f()\npush 0, \"f\"\ncallFunction\nend\npush 0, \"f\"\ncallFunction\npush \"no\"\ntrace";
+    EXPECT_EQ(Traced({forever, "push \"later\"\ntrace"}, 7, 2), (Lines{"start", "later"}));
+    EXPECT_EQ(Traced({recurse, "push \"later\"\ntrace"}, 7, 2), Lines{"later"});
+}
+
+// _root.method(args...) as a listing, its result dropped.
+std::string RootCall(const std::string& method, std::vector<std::string> args) {
+    std::string pushes;
+    for (auto it = args.rbegin(); it != args.rend(); ++it) pushes += (pushes.empty() ? "" : ", ") + *it;
+    return "push " + (pushes.empty() ? "" : pushes + ", ") + std::to_string(args.size()) +
+           ", \"_root\"\ngetVariable\npush \"" + method + "\"\ncallMethod\npop\n";
+}
+
+TEST(ScriptRuntime, DrawnShapesFillWhicheverWayTheyGoRound) {
+    // A red square drawn clockwise, a blue one the other way round, and a
+    // green outline with no fill.
+    std::string script = RootCall("beginFill", {"16711680"}) + RootCall("moveTo", {"10", "10"}) +
+                         RootCall("lineTo", {"30", "10"}) + RootCall("lineTo", {"30", "30"}) +
+                         RootCall("lineTo", {"10", "30"}) + RootCall("endFill", {});
+    script += RootCall("beginFill", {"255", "100"}) + RootCall("moveTo", {"40", "40"}) + RootCall("lineTo", {"40", "60"}) +
+              RootCall("lineTo", {"60", "60"}) + RootCall("lineTo", {"60", "40"}) + RootCall("endFill", {});
+    script += RootCall("lineStyle", {"4", "65280"}) + RootCall("moveTo", {"100", "100"}) + RootCall("lineTo", {"200", "100"});
+    script += "push \"_root\"\ngetVariable\npush \"_width\"\ngetMember\ntrace\n";
+    const auto def = ScriptMovie({script});
+    std::vector<std::string> lines;
+    Movie m(def, nullptr, 0, [&](const std::string& l) { lines.push_back(l); });
+    // From 2 (the kid's square at the origin) to 202 (the line's end and half its width).
+    EXPECT_EQ(lines, Lines{"202"});
+    render::Image image;
+    image.Resize(550, 400);
+    movie::StageRenderer renderer(render::Quality::High);
+    renderer.Render(m, image);
+    auto at = [&](int x, int y) { return image.Pixels[static_cast<size_t>(y) * 550 + x] & 0xFFFFFF; };
+    EXPECT_EQ(at(20, 20), 0xFF0000u);
+    EXPECT_EQ(at(50, 50), 0x0000FFu);
+    EXPECT_EQ(at(150, 100), 0x00FF00u);
+    EXPECT_EQ(at(35, 35), 0xFFFFFFu);
+    EXPECT_EQ(at(150, 110), 0xFFFFFFu);
+}
+
+}  // namespace
+}  // namespace qb::test
