@@ -11,3 +11,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run)
+# The picture libraries scripts/build-mingw-deps.sh builds from Debian's sources.
+set(QB_MINGW_DEPS ${CMAKE_CURRENT_LIST_DIR}/../build/mingw-deps)
+list(APPEND CMAKE_FIND_ROOT_PATH ${QB_MINGW_DEPS})

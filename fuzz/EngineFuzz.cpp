@@ -1,6 +1,8 @@
 // The movie engine over arbitrary bytes: loading, playing frames (scripts
 // included), jumping around, drawing and mixing the sounds the frames start
-// must neither crash nor hang.
+// must neither crash nor hang. Drawing and mixing are kept small (a few
+// pixels, a few hundred samples): the faults are in what the movie declares,
+// not in how many pixels it covers, and a fast target tries more movies.
 #include "flash/movie/Movie.h"
 #include "flash/movie/StageRenderer.h"
 
@@ -12,15 +14,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto def = qb::movie::MovieDef::Load(std::vector<uint8_t>(data, data + size), error);
     if (!def) return 0;
     qb::sound::Mixer mixer;
-    std::vector<int16_t> mix(2 * 2048);
+    std::vector<int16_t> mix(2 * 256);
     qb::movie::Movie movie(def, &mixer, 1);
     qb::movie::StageRenderer renderer(size % 2 ? qb::render::Quality::Low : qb::render::Quality::High);
     qb::render::Image image;
-    image.Resize(64, 48);
+    image.Resize(16, 12);
     for (int i = 0; i < 6; ++i) {
         movie.Tick();
-        renderer.Render(movie, image);
-        mixer.Mix(mix);
+        if (i % 3 == 0) {
+            renderer.Render(movie, image);
+            mixer.Mix(mix);
+        }
     }
     movie.SetLoop(false);
     movie.GotoFrame(movie.TotalFrames() - 1, true);

@@ -9,6 +9,7 @@ PACKAGES=(
   libz-mingw-w64-dev zlib1g-dev
   googletest libgtest-dev
   libstb-dev
+  libjpeg62-turbo-dev libpng-dev libgif-dev dpkg-dev
   wine wine64
   fonts-wine fonts-liberation libxrender1 libxrandr2 libxcursor1 libxi6 libxcomposite1 libxinerama1
   xvfb xdotool x11-utils imagemagick
@@ -27,13 +28,15 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  SUDO=
+  if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-echo "Installing: ${missing[*]}"
-SUDO=
-if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# The picture libraries for the Windows build, which Debian has no package of
+# (once per checkout; quick when already built).
+"$(dirname "$0")/build-mingw-deps.sh"

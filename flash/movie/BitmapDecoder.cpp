@@ -1,27 +1,11 @@
 #include "flash/movie/BitmapDecoder.h"
 
+#include "flash/movie/PictureFiles.h"
+
 #include "flash/swf/MovieFile.h"
 #include "flash/swf/Reader.h"
 
 #include <zlib.h>
-
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#define STBI_ONLY_JPEG
-#define STBI_ONLY_PNG
-#define STBI_ONLY_GIF
-#define STBI_NO_STDIO
-#define STBI_NO_FAILURE_STRINGS
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#endif
-#include <stb_image.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
 
 #include <algorithm>
 #include <initializer_list>
@@ -30,7 +14,7 @@
 namespace qb::movie {
 namespace {
 
-constexpr int kMaxSide = 8192;
+constexpr size_t kLosslessPixelsPerByte = 2048;
 
 bool StartsWith(std::span<const uint8_t> data, std::initializer_list<uint8_t> head) {
     return data.size() >= head.size() && std::equal(head.begin(), head.end(), data.begin());
@@ -38,9 +22,9 @@ bool StartsWith(std::span<const uint8_t> data, std::initializer_list<uint8_t> he
 
 // Since version 8 the JPEG tags may carry a PNG or GIF file instead; only a
 // JPEG gets the marker repair and the separate alpha plane.
-bool IsJpeg(std::span<const uint8_t> data) {
-    return !StartsWith(data, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}) && !StartsWith(data, {'G', 'I', 'F', '8'});
-}
+bool IsPng(std::span<const uint8_t> data) { return StartsWith(data, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}); }
+bool IsGif(std::span<const uint8_t> data) { return StartsWith(data, {'G', 'I', 'F', '8'}); }
+bool IsJpeg(std::span<const uint8_t> data) { return !IsPng(data) && !IsGif(data); }
 
 // Old authoring tools wrote an end-of-image plus start-of-image pair inside
 // the data (and the shared tables end with one, and some data starts with
@@ -62,19 +46,9 @@ std::vector<uint8_t> JoinJpeg(std::span<const uint8_t> tables, std::span<const u
 }
 
 std::shared_ptr<render::Image> Decode(std::span<const uint8_t> bytes, size_t maxPixels) {
-    int w = 0, h = 0, comp = 0;
-    const int len = static_cast<int>(std::min<size_t>(bytes.size(), INT32_MAX));
-    if (!stbi_info_from_memory(bytes.data(), len, &w, &h, &comp)) return nullptr;
-    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || size_t(w) * size_t(h) > maxPixels) return nullptr;
-    struct Free { void operator()(stbi_uc* p) const { stbi_image_free(p); } };
-    std::unique_ptr<stbi_uc, Free> px(stbi_load_from_memory(bytes.data(), len, &w, &h, &comp, 4));
-    if (!px) return nullptr;
-    auto img = std::make_shared<render::Image>();
-    img->Resize(w, h);
-    const stbi_uc* p = px.get();
-    for (size_t i = 0; i < img->Pixels.size(); ++i, p += 4)
-        img->Pixels[i] = render::pixel::Premultiply(p[0], p[1], p[2], p[3]);
-    return img;
+    if (IsPng(bytes)) return DecodePng(bytes, maxPixels);
+    if (IsGif(bytes)) return DecodeGif(bytes, maxPixels);
+    return DecodeJpeg(bytes, maxPixels);
 }
 
 std::vector<uint8_t> Inflate(std::span<const uint8_t> packed, size_t expected) {
@@ -91,6 +65,9 @@ std::shared_ptr<render::Image> Lossless(std::span<const uint8_t> body, bool with
     const uint8_t format = r.U8();
     const int w = r.U16(), h = r.U16();
     if (w == 0 || h == 0 || size_t(w) * size_t(h) > maxPixels) return nullptr;
+    // Deflate packs at most about a thousand bytes into one: fewer bytes
+    // than that for the declared pixels cannot hold them.
+    if (size_t(w) * size_t(h) > r.Remaining() * kLosslessPixelsPerByte) return nullptr;
     auto img = std::make_shared<render::Image>();
     img->Resize(w, h);
     if (format == 3) {
@@ -137,9 +114,9 @@ std::shared_ptr<render::Image> DecodeAny(uint16_t tagCode, std::span<const uint8
                                          std::span<const uint8_t> jpegTables, size_t maxPixels) {
     switch (tagCode) {
         case swf::tags::DefineBits:
-            return Decode(JoinJpeg(jpegTables, body), maxPixels);
+            return DecodeJpeg(JoinJpeg(jpegTables, body), maxPixels);
         case swf::tags::DefineBitsJpeg2:
-            return IsJpeg(body) ? Decode(JoinJpeg({}, body), maxPixels) : Decode(body, maxPixels);
+            return IsJpeg(body) ? DecodeJpeg(JoinJpeg({}, body), maxPixels) : Decode(body, maxPixels);
         case swf::tags::DefineBitsJpeg3:
         case swf::tags::DefineBitsJpeg4: {
             swf::Reader r(body);
@@ -150,7 +127,7 @@ std::shared_ptr<render::Image> DecodeAny(uint16_t tagCode, std::span<const uint8
             if (r.Overrun() || alphaAt > r.Remaining()) return nullptr;
             const auto data = r.Take(alphaAt);
             if (!IsJpeg(data)) return Decode(data, maxPixels);  // PNG and GIF carry their own alpha
-            auto img = Decode(JoinJpeg({}, data), maxPixels);
+            auto img = DecodeJpeg(JoinJpeg({}, data), maxPixels);
             if (!img) return nullptr;
             // A missing or damaged alpha plane leaves the picture opaque.
             const auto alpha = Inflate(r.Rest(), img->Pixels.size());

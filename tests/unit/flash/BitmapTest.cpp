@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <functional>
 
 namespace qb::test {
@@ -51,6 +53,45 @@ size_t JpegSizeAt(const Bytes& jpeg) {
     for (size_t i = 2; i + 9 < jpeg.size(); ++i)
         if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) return i + 5;
     throw std::runtime_error("no frame header");
+}
+
+// The JPEG with its first Huffman table replaced by one whose code counts
+// add up to 448, more than the 256 symbols a table can have: a decoder that
+// trusts the counts writes past the end of its tables.
+Bytes WithOverlongHuffmanTable(const Bytes& jpeg) {
+    for (size_t at = 2; at + 4 <= jpeg.size();) {
+        const size_t len = size_t{jpeg[at + 2]} << 8 | jpeg[at + 3];
+        if (jpeg[at + 1] != 0xC4) {
+            at += 2 + len;
+            continue;
+        }
+        Bytes table{0xFF, 0xC4, 0, 0, jpeg[at + 4]};
+        for (int i = 0; i < 16; ++i) table.push_back(28);
+        for (int i = 0; i < 16 * 28; ++i) table.push_back(static_cast<uint8_t>(i));
+        table[2] = static_cast<uint8_t>((table.size() - 2) >> 8);
+        table[3] = static_cast<uint8_t>(table.size() - 2);
+        Bytes out(jpeg.begin(), jpeg.begin() + static_cast<long>(at));
+        out.insert(out.end(), table.begin(), table.end());
+        out.insert(out.end(), jpeg.begin() + static_cast<long>(at + 2 + len), jpeg.end());
+        return out;
+    }
+    throw std::runtime_error("no Huffman table");
+}
+
+// Rewrites a big-endian or little-endian 16-bit size field in place.
+void PutU16(Bytes& b, size_t at, uint16_t v, bool bigEndian) {
+    b[at] = static_cast<uint8_t>(bigEndian ? v >> 8 : v);
+    b[at + 1] = static_cast<uint8_t>(bigEndian ? v : v >> 8);
+}
+
+// A PNG whose header chunk says w x h, with its checksum made right again so
+// that only the size is wrong.
+Bytes PngSized(Bytes png, uint16_t w, uint16_t h) {
+    PutU16(png, 16, 0, true), PutU16(png, 18, w, true);
+    PutU16(png, 20, 0, true), PutU16(png, 22, h, true);
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, png.data() + 12, 17));
+    for (int i = 0; i < 4; ++i) png[29 + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    return png;
 }
 
 SwfWriter Holding(const std::function<void(TagList&)>& define) {
@@ -142,10 +183,20 @@ TEST(Bitmaps, DamagedOrLyingPicturesDrawNothingAndTheMoviePlays) {
     Bytes hugeJpeg = jpeg;  // frame header: 65535 x 65535
     const size_t sof = JpegSizeAt(jpeg);
     hugeJpeg[sof] = hugeJpeg[sof + 1] = hugeJpeg[sof + 2] = hugeJpeg[sof + 3] = 0xFF;
-    Bytes hugePng = png;
-    hugePng[18] = hugePng[19] = hugePng[22] = hugePng[23] = 0xFF;  // IHDR: 65535 x 65535
+    const Bytes hugePng = PngSized(png, 65535, 65535);
     Bytes hugeGif = gif;  // logical screen: 65535 x 65535
     hugeGif[6] = hugeGif[7] = hugeGif[8] = hugeGif[9] = 0xFF;
+    // 4000 x 4000 fits the movie's pixel budget, but not in so few bytes.
+    Bytes bigJpeg = jpeg, bigGif = gif, bigGifFrame = gif;
+    const Bytes bigPng = PngSized(png, 4000, 4000);
+    for (size_t at : {sof, sof + 2}) PutU16(bigJpeg, at, 4000, true);
+    PutU16(bigGif, 6, 4000, false), PutU16(bigGif, 8, 4000, false);
+    // The screen descriptor, 256 colours, the control extension, then the
+    // frame's own size at 794.
+    PutU16(bigGifFrame, 794, 4000, false), PutU16(bigGifFrame, 796, 4000, false);
+    Bytes noColours = gif;  // no global table and no local one
+    noColours[10] = 0;
+    noColours.erase(noColours.begin() + 13, noColours.begin() + 13 + 768);
     auto lossless = [](uint16_t w, uint16_t h, Bytes pixels) {
         return [=](TagList& t) {
             t.Tag(tag::DefineBitsLossless2, ByteWriter().U16(1).U8(5).U16(w).U16(h).Append(pixels).Data(), TagForm::Long);
@@ -160,6 +211,29 @@ TEST(Bitmaps, DamagedOrLyingPicturesDrawNothingAndTheMoviePlays) {
         {"jpeg claiming 65535 x 65535", [&](TagList& t) { BitmapJpeg(t, tag::DefineBitsJpeg2, 1, hugeJpeg); }},
         {"png claiming 65535 x 65535", [&](TagList& t) { BitmapJpeg(t, tag::DefineBitsJpeg3, 1, hugePng); }},
         {"gif claiming 65535 x 65535", [&](TagList& t) { BitmapJpeg(t, tag::DefineBitsJpeg4, 1, hugeGif); }},
+        {"jpeg claiming 4000 x 4000", [&](TagList& t) { BitmapJpeg(t, tag::DefineBitsJpeg2, 1, bigJpeg); }},
+        {"png claiming 4000 x 4000", [&](TagList& t) { BitmapJpeg(t, tag::DefineBitsJpeg2, 1, bigPng); }},
+        {"gif claiming 4000 x 4000", [&](TagList& t) { BitmapJpeg(t, tag::DefineBitsJpeg2, 1, bigGif); }},
+        {"gif frame of 4000 x 4000", [&](TagList& t) { BitmapJpeg(t, tag::DefineBitsJpeg2, 1, bigGifFrame); }},
+        {"lossless claiming 4000 x 4000", lossless(4000, 4000, Deflate(Bytes(64, 0xFF)))},
+        {"jpeg whose Huffman table counts 448 codes",
+         [&](TagList& t) { BitmapJpeg(t, tag::DefineBitsJpeg2, 1, WithOverlongHuffmanTable(jpeg)); }},
+        {"shared tables with an over-long Huffman table",
+         [&](TagList& t) {
+             const auto [tables, image] = SplitJpeg(jpeg);
+             t.Tag(tag::JpegTables, WithOverlongHuffmanTable(tables), TagForm::Long);
+             BitmapJpeg(t, tag::DefineBits, 1, image);
+         }},
+        {"jpeg with a width of 0", [&](TagList& t) {
+             Bytes zero = jpeg;
+             PutU16(zero, sof + 2, 0, true);
+             BitmapJpeg(t, tag::DefineBitsJpeg2, 1, zero);
+         }},
+        {"png cut in its image data",
+         [&](TagList& t) { BitmapJpeg(t, tag::DefineBitsJpeg2, 1, Bytes(png.begin(), png.end() - 30)); }},
+        {"gif cut in its image data",
+         [&](TagList& t) { BitmapJpeg(t, tag::DefineBitsJpeg2, 1, Bytes(gif.begin(), gif.begin() + 840)); }},
+        {"gif without colours", [&](TagList& t) { BitmapJpeg(t, tag::DefineBitsJpeg2, 1, noColours); }},
         {"png with its data scrambled",
          [&](TagList& t) {
              Bytes bad = png;
