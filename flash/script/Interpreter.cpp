@@ -30,20 +30,6 @@ bool SameName(int version, const std::string& a, const char* b) {
     return i == a.size() && !b[i];
 }
 
-std::string Utf8(uint32_t c) {
-    std::string s;
-    if (c < 0x80) s += static_cast<char>(c);
-    else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | c >> 6);
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xE0 | c >> 12);
-        s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return s;
-}
-
 class Activation {
 public:
     explicit Activation(Runtime& rt, int minVersion = 0) : rt_(rt), v_(std::max(rt.Version(), minVersion)) {}

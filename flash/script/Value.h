@@ -37,6 +37,8 @@ double PrimitiveToNumber(const Value& v, int version);
 std::string PrimitiveToString(const Value& v, int version);
 bool ToBoolean(const Value& v, int version);
 std::string NumberToString(double n);
+// A character code as script strings hold it: UTF-8, up to 0xFFFF.
+std::string Utf8(uint32_t code);
 // Wrapping to 32 bits as the bit operations do.
 int32_t ToInt32(double n);
 uint32_t ToUint32(double n);

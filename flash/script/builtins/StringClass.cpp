@@ -143,20 +143,6 @@ Value Concat(Runtime& rt, CallArgs& c) {
     return Value::Str(s);
 }
 
-std::string Utf8(uint32_t c) {
-    std::string s;
-    if (c < 0x80) s += static_cast<char>(c);
-    else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | c >> 6);
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xE0 | c >> 12);
-        s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return s;
-}
-
 Value FromCharCode(Runtime& rt, CallArgs& c) {
     std::string s;
     for (const Value& v : c.Args) {
