@@ -349,9 +349,10 @@ class Editor(E2ECase):
 
         # Leaving with Yes tries again; the refusal keeps the window and the change.
         self.click(BTN_EXIT)
-        self.message_box()
+        question = self.message_box()
         self.keys("Return")
-        box = harness.wait_until("the error box", lambda: [w for w in self.windows() if w != self.window])[0]
+        # The question may still be on its way out: the error box is another window.
+        box = harness.wait_until("the error box", lambda: [w for w in self.windows() if w not in (self.window, question)])[0]
         self.keys("Return")
         harness.wait_until("the error box to close", lambda: box not in self.windows())
         self.assertIsNone(self.proc.poll(), "the editor must stay open when its save failed")
