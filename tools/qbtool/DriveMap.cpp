@@ -18,12 +18,12 @@ bool IsDrivePath(const std::string& path) {
            (path[2] == '\\' || path[2] == '/');
 }
 
-bool DriveMap::Add(const std::string& spec) {
-    if (spec.size() < 4 || !std::isalpha(static_cast<unsigned char>(spec[0])) || spec.compare(1, 2, ":=") != 0)
+bool DriveMap::Add(const std::string& mapping) {
+    if (mapping.size() < 4 || !std::isalpha(static_cast<unsigned char>(mapping[0])) || mapping.compare(1, 2, ":=") != 0)
         return false;
-    std::string folder = spec.substr(3);
+    std::string folder = mapping.substr(3);
     while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
-    folders_[DriveOf(spec)] = folder;
+    folders_[DriveOf(mapping)] = folder;
     return true;
 }
 

@@ -9,7 +9,7 @@ namespace qbtool {
 class DriveMap {
 public:
     // Takes "C:=FOLDER"; false when the text is not of that form.
-    bool Add(const std::string& spec);
+    bool Add(const std::string& mapping);
     // The stored path with a mapped drive put in its folder and "\" turned
     // into "/"; any other path as it is.
     std::string Map(const std::string& stored) const;
