@@ -100,7 +100,6 @@ BuildSession::Outcome BuildSession::Build(const std::string& workDir, const Hook
         FileWork(workDir)([&](int done, int total) {
             if (done == 0 && hooks.Progress) hooks.Progress(total);
             if (done > 0 && hooks.Step) hooks.Step();
-            if (hooks.ProcessMessages) hooks.ProcessMessages();
         });
     } catch (const std::exception& e) {
         return End(*e.what() ? e.what() : "Unknown error");

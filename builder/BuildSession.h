@@ -43,7 +43,6 @@ public:
         std::function<void()> Started;            // Building has begun
         std::function<void(int steps)> Progress;  // how many steps will follow
         std::function<void()> Step;
-        std::function<void()> ProcessMessages;    // keeps the window alive meanwhile
     };
     // Builds the setup file from the settings file "Quenbrook.dat" in workDir
     // (which ends in its separator), all at once: Begin, the file work, End.
