@@ -36,6 +36,8 @@ void Clip::Goto(int frame, bool play) {
     frame = std::clamp(frame, 1, FrameCount());
     playing_ = play;
     if (frame == current_ || !movie_.TakeJump()) return;
+    const int from = frame > current_ ? current_ + 1 : 1;
+    if (!movie_.TakeJumpWork(FramesWork(from, frame))) return;
     if (frame > current_) {
         for (int f = current_ + 1; f <= frame; ++f) RunFrame(f, f == frame);
     } else {
@@ -43,6 +45,17 @@ void Clip::Goto(int frame, bool play) {
     }
     current_ = frame;
     movie_.MarkDirty();
+}
+
+size_t Clip::FramesWork(int from, int to) const {
+    // Counting stops once past what is left: the count must not itself be
+    // the work a hostile timeline makes us do.
+    const size_t left = movie_.JumpWorkLeft();
+    const int last = std::min(to, static_cast<int>(timeline_.Frames.size()));
+    size_t work = 0;
+    for (int f = std::max(from, 1); f <= last && work <= left; ++f)
+        work += 1 + timeline_.Frames[static_cast<size_t>(f) - 1].size();
+    return work;
 }
 
 void Clip::RunFrame(int frame, bool scripts) {

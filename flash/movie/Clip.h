@@ -64,6 +64,8 @@ public:
 
 
 private:
+    // Frames and tags a jump over [from, to] crosses, counted no further than the jump budget left.
+    size_t FramesWork(int from, int to) const;
     void RunFrame(int frame, bool scripts);
     void FrameSound(const swf::Tag& tag);
     void Place(const PlaceRecord& p);

@@ -45,6 +45,7 @@ void Movie::Tick() {
     ++tick_;
     scriptSteps_ = 0;
     jumps_ = 0;
+    jumpWork_ = 0;
     AdvanceClips();
     // Without Loop the root halts as it reaches its last frame (its scripts
     // may still send it elsewhere).
@@ -88,9 +89,16 @@ void Movie::AdvanceClips() {
     }
 }
 
+bool Movie::TakeJumpWork(size_t units) {
+    if (jumpWork_ > 0 && units > JumpWorkLeft()) return false;
+    jumpWork_ += units;
+    return true;
+}
+
 void Movie::GotoFrame(int frameNum, bool play) {
     scriptSteps_ = 0;
     jumps_ = 0;
+    jumpWork_ = 0;
     root_->Goto(frameNum + 1, play);
     RunScripts();
 }

@@ -96,6 +96,13 @@ public:
     // movie gets a frame that ends, with the rest of its work dropped.
     bool TakeScriptStep() { return scriptSteps_ < kMaxScriptStepsPerTick && ++scriptSteps_; }
     bool TakeJump() { return jumps_ < kMaxJumpsPerTick && ++jumps_; }
+    // A jump replays or rereads the frames it crosses. The first jump of a
+    // frame of time is always taken; later ones only while the frames and
+    // tags they would cross fit what is left, so a script bouncing across a
+    // timeline of a million frames cannot hold the frame for minutes.
+    bool TakeJumpWork(size_t units);
+    size_t JumpWorkLeft() const { return jumpWork_ < jumpWorkLimit_ ? jumpWorkLimit_ - jumpWork_ : 0; }
+    void SetJumpWorkPerTick(size_t units) { jumpWorkLimit_ = units; }
     uint64_t StartMillis() const { return startMillis_; }
     // Sound commands of frames and scripts.
     void PlaySoundTag(const swf::Tag& tag);
@@ -107,6 +114,7 @@ public:
     static constexpr int kMaxScriptsPerTick = 4096;
     static constexpr long kMaxScriptStepsPerTick = 1000000;
     static constexpr int kMaxJumpsPerTick = 2000;
+    static constexpr size_t kJumpWorkPerTick = size_t{1} << 20;
 
 private:
     struct Script {
@@ -143,6 +151,8 @@ private:
     uint64_t tick_ = 0;
     long scriptSteps_ = 0;
     int jumps_ = 0;
+    size_t jumpWork_ = 0;
+    size_t jumpWorkLimit_ = kJumpWorkPerTick;
     int instances_ = 0;
     uint64_t startMillis_ = 0;
     sound::Mixer* mixer_;

@@ -317,6 +317,23 @@ TEST(Actions, EndlessScriptsAndGotoLoopsEndTheFrame) {
     SUCCEED();  // reaching here is the test: every frame ended
 }
 
+// Each jump after a frame's first costs the frames and tags it crosses; once
+// a frame of time has spent its budget, further jumps are refused and the
+// clip stays where the last affordable jump left it.
+TEST(Actions, JumpsAcrossLongTimelinesStopWhenTheFramesBudgetIsSpent) {
+    ActionWriter bounce;
+    bounce.GotoFrame(59).GotoFrame(0).GotoFrame(59).Stop();
+    for (const auto& [budget, landsOn] : {std::pair<size_t, int>{Movie::kJumpWorkPerTick, 59}, {100, 0}}) {
+        Movie m(LoadMovie(WithScript(bounce, 1, 60)));
+        m.SetJumpWorkPerTick(budget);
+        for (int i = 0; i < 3; ++i) m.Tick();  // the script stops the movie wherever it lands
+        EXPECT_EQ(m.FrameNum(), landsOn) << "budget " << budget;
+        // The next frame of time has its own budget.
+        m.GotoFrame(30, false);
+        EXPECT_EQ(m.FrameNum(), 30);
+    }
+}
+
 TEST(Actions, StringsAndComparisons) {
     ActionWriter a;
     a.Push("s").Push("ab").Push("cd").Op(0x21).Op(0x1D);           // s = "ab" add "cd"
