@@ -32,16 +32,16 @@ void Clip::Advance(bool wrap) {
     RunFrame(current_, true);
 }
 
-void Clip::Goto(int frame, bool play) {
+void Clip::Goto(int frame, bool play, bool scripts) {
     frame = std::clamp(frame, 1, FrameCount());
     playing_ = play;
     if (frame == current_ || !movie_.TakeJump()) return;
     const int from = frame > current_ ? current_ + 1 : 1;
     if (!movie_.TakeJumpWork(FramesWork(from, frame))) return;
     if (frame > current_) {
-        for (int f = current_ + 1; f <= frame; ++f) RunFrame(f, f == frame);
+        for (int f = current_ + 1; f <= frame; ++f) RunFrame(f, scripts && f == frame);
     } else {
-        Rebuild(frame);
+        Rebuild(frame, scripts);
     }
     current_ = frame;
     movie_.MarkDirty();
@@ -203,7 +203,7 @@ void Clip::Place(const PlaceRecord& p) {
     Born(obj);
 }
 
-void Clip::Rebuild(int frame) {
+void Clip::Rebuild(int frame, bool scripts) {
     // What the timeline alone puts on stage at `frame`.
     struct State {
         uint16_t Id = 0;
@@ -264,8 +264,11 @@ void Clip::Rebuild(int frame) {
     // Only the target frame's scripts run and sounds start.
     if (frame >= 1 && frame <= static_cast<int>(timeline_.Frames.size()))
         for (const swf::Tag& tag : timeline_.Frames[static_cast<size_t>(frame) - 1]) {
-            if (tag.Code == swf::tags::DoAction) movie_.QueueScript(*this, tag.Body);
-            else FrameSound(tag);
+            if (tag.Code == swf::tags::DoAction) {
+                if (scripts) movie_.QueueScript(*this, tag.Body);
+            } else {
+                FrameSound(tag);
+            }
         }
     movie_.MarkDirty();
 }

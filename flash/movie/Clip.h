@@ -38,7 +38,9 @@ public:
     // Jumps to a frame (clamped to the timeline) and plays or halts there.
     // Going back rebuilds the stage from frame 1; the target frame's
     // scripts run, the frames jumped over only place and remove.
-    void Goto(int frame, bool play);
+    // `scripts` false lands on the frame without running its actions, as a
+    // jump past the last frame does.
+    void Goto(int frame, bool play, bool scripts = true);
 
     // Depths from here on belong to scripts: the timeline never places or
     // removes anything there, and going back keeps it.
@@ -69,7 +71,7 @@ private:
     void RunFrame(int frame, bool scripts);
     void FrameSound(const swf::Tag& tag);
     void Place(const PlaceRecord& p);
-    void Rebuild(int frame);
+    void Rebuild(int frame, bool scripts = true);
     std::shared_ptr<DisplayObject> Create(uint16_t id, int depth);
     void Apply(DisplayObject& obj, const PlaceRecord& p, bool fresh);
     // Takes an object off the stage: it and everything below it unload.

@@ -252,33 +252,39 @@ void ClipObject::SpecialKeys(std::vector<std::pair<uint64_t, std::string>>& out)
 
 namespace qb::script {
 
+namespace {
+// Frame numbers wrap as 32-bit integers, and what lands before the first
+// frame is no frame at all; past the last is the last.
+void GotoNumber(movie::Clip& clip, double n, bool play, int bias) {
+    const int32_t index = static_cast<int32_t>(static_cast<uint32_t>(ToInt32(n)) - 1u + static_cast<uint32_t>(bias));
+    if (index < 0) return;
+    if (index >= clip.FrameCount()) clip.Goto(clip.FrameCount(), play, false);
+    else clip.Goto(index + 1, play);
+}
+}  // namespace
+
 void GotoFrame(Runtime& rt, movie::Clip& clip, const Value& frame, bool play, int bias) {
-    if (frame.IsString()) {
-        std::string s = frame.S;
-        movie::Clip* where = &clip;
-        std::shared_ptr<movie::DisplayObject> keep;
-        if (const size_t colon = s.rfind(':'); colon != std::string::npos) {
-            keep = rt.ResolveTarget(s.substr(0, colon), clip);
-            where = keep ? keep->AsClip() : nullptr;
-            s = s.substr(colon + 1);
-        }
-        if (!where) return;
-        int number = where->Timeline().FindLabel(s);
-        if (!number) {
-            const double d = StringToNumber(s, rt.Version());
-            if (!std::isfinite(d)) return;
-            number = static_cast<int>(std::clamp(d, -1e6, 1e6));
-        }
-        // Frames before the first are no frame at all.
-        if (number + bias < 1) return;
-        where->Goto(number + bias, play);
+    if (frame.IsNumber()) {
+        GotoNumber(clip, frame.N, play, bias);
         return;
     }
-    const double n = rt.ToNumber(frame);
-    if (!std::isfinite(n)) return;
-    const int number = static_cast<int>(std::clamp(n, -1e6, 1e6)) + bias;
-    if (number < 1) return;
-    clip.Goto(number, play);
+    // Anything else is a label, or a number written as text.
+    std::string s = rt.ToString(frame);
+    movie::Clip* where = &clip;
+    std::shared_ptr<movie::DisplayObject> keep;
+    if (const size_t colon = s.rfind(':'); colon != std::string::npos) {
+        keep = rt.ResolveTarget(s.substr(0, colon), clip);
+        where = keep ? keep->AsClip() : nullptr;
+        s = s.substr(colon + 1);
+    }
+    if (!where) return;
+    if (const int number = where->Timeline().FindLabel(s)) {
+        if (number + bias >= 1) where->Goto(number + bias, play);
+        return;
+    }
+    // Text names a frame only as a whole number ("4.5" names none).
+    const double d = StringToNumber(s, rt.Version());
+    if (std::isfinite(d) && d == std::trunc(d)) GotoNumber(*where, d, play, bias);
 }
 
 }  // namespace qb::script

@@ -471,7 +471,7 @@ private:
             case 0x07: if (t) t->SetPlaying(false); break;
             case 0x08: break;  // toggleQuality
             case 0x09: rt_.GetMovie().StopSounds(); break;
-            case 0x81: { const int f = r.U16(); if (t) t->Goto(f + 1, false); break; }
+            case 0x81: { const int f = r.U16(); if (t) GotoFrame(rt_, *t, Value::Num(f + 1), false); break; }
             case 0x8C: {
                 const std::string label = r.String();
                 if (t) {
@@ -483,8 +483,9 @@ private:
             case 0x9F: {
                 const uint8_t flags = r.U8();
                 const int bias = (flags & 0x02) ? r.U16() : 0;
+                // The action reads a number as the text it prints as.
                 const Value frame = Pop();
-                if (t) GotoFrame(rt_, *t, frame, flags & 0x01, bias);
+                if (t) GotoFrame(rt_, *t, frame.IsNumber() ? Value::Str(rt_.ToString(frame)) : frame, flags & 0x01, bias);
                 break;
             }
             case 0x8B: {
@@ -635,9 +636,10 @@ private:
 
             // The fifth version's typed operators.
             case 0x47: {
+                // The right side converts first: its valueOf runs first.
                 const Value rb = Pop(), ra = Pop();
-                const Value a = rt_.ToPrimitive(ra, true);
                 const Value b = rt_.ToPrimitive(rb, true);
+                const Value a = rt_.ToPrimitive(ra, true);
                 if (a.IsString() || b.IsString()) Push(Value::Str(rt_.ToString(a) + rt_.ToString(b)));
                 else Push(Value::Num(rt_.ToNumber(a) + rt_.ToNumber(b)));
                 break;

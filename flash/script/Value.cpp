@@ -64,6 +64,14 @@ double StringToNumber(const std::string& s, int version) {
         }
         return neg ? -v : v;
     }
+    // From the sixth version a leading 0 before octal digits only means
+    // octal ("010" is 8, "019" still 19).
+    if (version >= 6 && p[0] == '0' && p[1]) {
+        double v = 0;
+        const char* q = p + 1;
+        while (*q >= '0' && *q <= '7') v = v * 8 + (*q++ - '0');
+        if (!*q) return neg ? -v : v;
+    }
     // Only decimal text: no "inf", "nan" or hex floats from strtod.
     for (const char* q = p; *q; ++q) {
         const char c = *q;

@@ -117,7 +117,8 @@ Value Slice(Runtime& rt, CallArgs& c) {
 
 Value Splice(Runtime& rt, CallArgs& c) {
     ArrayObject* a = AsArray(c.This);
-    if (!a || c.Count() == 0) return Value{};
+    // An undefined start or count changes nothing and returns nothing.
+    if (!a || c.Count() == 0 || c.At(0).IsUndefined() || (c.Count() > 1 && c.At(1).IsUndefined())) return Value{};
     auto& e = a->Elements;
     const size_t start = Clamp(rt, c.At(0), e.size(), 0);
     size_t count = e.size() - start;

@@ -67,6 +67,14 @@ TEST(ScriptRuntime, ValuesPrintAsThePlayerPrintsThem) {
         {"text that is no number", 7,
          "push \"12abc\"\ntoNumber\ntrace\npush \" 12\"\ntoNumber\ntrace\npush \"12 \"\ntoNumber\ntrace\npush \"0x1F\"\ntoNumber\ntrace",
          {"NaN", "12", "NaN", "31"}},
+        {"octal text from 6", 6, "push \"010\"\ntoNumber\ntrace\npush \"019\"\ntoNumber\ntrace\npush \"-010\"\ntoNumber\ntrace",
+         {"8", "19", "-8"}},
+        {"no octal before 6", 5, "push \"010\"\ntoNumber\ntrace", {"10"}},
+        {"+ converts its right side first", 7,
+         "push \"l\", \"valueOf\"\nfunction ()\npush \"left\"\ntrace\npush 1\nreturn\nend\npush 1\ninitObject\nsetVariable\n"
+         "push \"r\", \"valueOf\"\nfunction ()\npush \"right\"\ntrace\npush 2\nreturn\nend\npush 1\ninitObject\nsetVariable\n"
+         "push \"l\"\ngetVariable\npush \"r\"\ngetVariable\nadd2\ntrace",
+         {"right", "left", "3"}},
         {"the fourth version reads a leading number", 4, "push \"150a\", \"300\"\nadd\ntrace\npush 1, 1\nequals\ntrace", {"450", "1"}},
         {"types", 7, "push 1\ntypeOf\ntrace\npush \"s\"\ntypeOf\ntrace\npush null\ntypeOf\ntrace\npush \"kid\"\ngetVariable\ntypeOf\ntrace",
          {"number", "string", "null", "movieclip"}},
@@ -315,6 +323,32 @@ TEST(ScriptRuntime, ScaleAndRotationReadBackAsSet) {
         trace
     )";
     EXPECT_EQ(Traced({script}), (Lines{"-50", "-90", "100"}));
+}
+
+// Where kid.gotoAndStop(frame) leaves the 4-frame kid, starting from frame 3.
+TEST(ScriptRuntime, FrameNumbersWrapAndStopAtTheEnds) {
+    struct Case {
+        const char* frame;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"2", "2"},       {"999", "4"},          {"0", "3"},          {"-99", "3"},
+        {"NaN", "3"},     {"4294967298", "2"},   {"2147483648", "4"}, {"\"2\"", "2"},
+        {"\"2.5\"", "3"}, {"\"nolabel\"", "3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        const std::string script = std::string("push 3, 1, \"kid\"\ngetVariable\npush \"gotoAndStop\"\ncallMethod\npop\n") +
+                                   "push " + c.frame + ", 1, \"kid\"\ngetVariable\npush \"gotoAndStop\"\ncallMethod\npop\n" +
+                                   "push \"kid\"\ngetVariable\npush \"_currentframe\"\ngetMember\ntrace";
+        EXPECT_EQ(Traced({script}), Lines{c.expect});
+    }
+}
+
+TEST(ScriptRuntime, AJumpPastTheLastFrameLandsThereWithoutItsScript) {
+    const std::string last = "push \"last frame ran\"\ntrace";
+    EXPECT_EQ(Traced({"gotoFrame 40\npush \"\", 4\ngetProperty\ntrace", last}), Lines{"2"});
+    EXPECT_EQ(Traced({"gotoFrame 1\npush \"\", 4\ngetProperty\ntrace", last}), (Lines{"2", "last frame ran"}));
 }
 
 TEST(ScriptRuntime, AttachedClipsLoadAfterTheFrameThatMadeThem) {
