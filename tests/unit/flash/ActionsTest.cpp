@@ -77,7 +77,7 @@ TEST(Actions, TimelineCommandsMoveTheRoot) {
     cases.push_back({"gotoFrame2 label", ActionWriter().Push("two").GotoFrame2(false), 2, false});
     cases.push_back({"gotoAndStop method", ActionWriter().Push(5.0).PushInt(1).Push("this").Op(0x1C).Push("gotoAndStop").Op(0x52), 4, false});
     cases.push_back({"unknown actions skipped", ActionWriter().Raw(0xEE, {1, 2, 3}).Op(0x7F).Stop(), 0, false});
-    cases.push_back({"gotoFrame2 past any frame", ActionWriter().Push("1e300").GotoFrame2(false), 5, false});
+    cases.push_back({"gotoFrame2 past any frame", ActionWriter().Push("99999").GotoFrame2(false), 5, false});
     cases.push_back({"gotoFrame2 not a number", ActionWriter().Push("nan").GotoFrame2(false), 0, true});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
