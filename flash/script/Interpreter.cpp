@@ -445,7 +445,7 @@ private:
         if (pa.IsObject() && pa.O->Class() != ObjectClass::Clip) return Value::Bool(false);
         const Value pb = rt_.ToPrimitive(b);
         if (pb.IsObject() && pb.O->Class() != ObjectClass::Clip) return Value::Bool(false);
-        if (pa.IsString() && pb.IsString()) return Value::Bool(pa.S < pb.S);
+        if (pa.IsString() && pb.IsString()) return Value::Bool(StringLess(pa.S, pb.S));
         const double x = rt_.ToNumber(pa), y = rt_.ToNumber(pb);
         if (std::isnan(x) || std::isnan(y)) return Value{};
         return Value::Bool(x < y);
@@ -591,8 +591,8 @@ private:
             case 0x11: { const bool b = rt_.ToBool(Pop()), a = rt_.ToBool(Pop()); PushBool(a || b); break; }
             case 0x12: PushBool(!rt_.ToBool(Pop())); break;
             case 0x13: { const auto [a, b] = PopStrs(); PushBool(a == b); break; }
-            case 0x29: { const auto [a, b] = PopStrs(); PushBool(a < b); break; }
-            case 0x68: { const auto [a, b] = PopStrs(); PushBool(a > b); break; }
+            case 0x29: { const auto [a, b] = PopStrs(); PushBool(StringLess(a, b)); break; }
+            case 0x68: { const auto [a, b] = PopStrs(); PushBool(StringLess(b, a)); break; }
             case 0x14:
             case 0x31: Push(Value::Num(static_cast<double>(PopStr().size()))); break;
             case 0x21: { const auto [a, b] = PopStrs(); Push(Value::Str(a + b)); break; }

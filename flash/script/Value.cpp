@@ -182,4 +182,38 @@ std::string Utf8(uint32_t c) {
     return s;
 }
 
+namespace {
+// Lenient: a stray byte reads as itself, so any byte string has an order.
+uint32_t NextCode(const std::string& s, size_t& i) {
+    const auto at = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
+    const uint8_t c = at(i);
+    const size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    if (len == 1 || i + len > s.size()) return at(i++);
+    uint32_t code = c & (0x7F >> len);
+    for (size_t k = 1; k < len; ++k) {
+        if ((at(i + k) & 0xC0) != 0x80) return at(i++);
+        code = code << 6 | (at(i + k) & 0x3F);
+    }
+    i += len;
+    if (code >= 0xD800 && code < 0xDC00 && i < s.size()) {
+        size_t j = i;
+        const uint32_t low = NextCode(s, j);
+        if (low >= 0xDC00 && low < 0xE000) {
+            i = j;
+            return 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+        }
+    }
+    return code;
+}
+}  // namespace
+
+bool StringLess(const std::string& a, const std::string& b) {
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const uint32_t x = NextCode(a, i), y = NextCode(b, j);
+        if (x != y) return x < y;
+    }
+    return i >= a.size() && j < b.size();
+}
+
 }  // namespace qb::script

@@ -39,6 +39,9 @@ bool ToBoolean(const Value& v, int version);
 std::string NumberToString(double n);
 // A character code as script strings hold it: UTF-8, up to 0xFFFF.
 std::string Utf8(uint32_t code);
+// `<` on strings: by character, where a pair of surrogates written as two
+// three-byte sequences counts as the one character it encodes.
+bool StringLess(const std::string& a, const std::string& b);
 // Wrapping to 32 bits as the bit operations do.
 int32_t ToInt32(double n);
 uint32_t ToUint32(double n);

@@ -16,6 +16,7 @@ namespace qb::test {
 namespace {
 
 using movie::Movie;
+using script::StringLess;
 
 // A movie of `version` whose frames run `scripts` (one a frame, in order);
 // a 4-frame sprite named "kid" sits at depth 1 and is exported as "kid".
@@ -85,6 +86,18 @@ TEST(ScriptRuntime, ValuesPrintAsThePlayerPrintsThem) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Traced({c.script}, c.version), c.expect);
     }
+}
+
+TEST(ScriptRuntime, TextComparesByCharacterWithSurrogatePairsAsOne) {
+    EXPECT_TRUE(StringLess("A", "B"));
+    EXPECT_TRUE(StringLess("ab", "abc"));
+    EXPECT_FALSE(StringLess("abc", "abc"));
+    // U+FF61 against U+10002 written as two three-byte surrogates: a byte
+    // or UTF-16 order puts the pair first, the player puts it last.
+    EXPECT_TRUE(StringLess("\xEF\xBD\xA1", "\xED\xA0\x80\xED\xB0\x82"));
+    EXPECT_FALSE(StringLess("\xED\xA0\x80\xED\xB0\x82", "\xEF\xBD\xA1"));
+    // Broken sequences still order, byte by byte.
+    EXPECT_TRUE(StringLess("\xC3", "\xC3\xA9"));
 }
 
 TEST(ScriptRuntime, NamesIgnoreCaseBeforeVersionSeven) {
