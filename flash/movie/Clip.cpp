@@ -9,8 +9,13 @@
 
 namespace qb::movie {
 
-void Clip::Start() {
+uint64_t Clip::Serial() {
     if (!serial_) serial_ = movie_.NextClipSerial();
+    return serial_;
+}
+
+void Clip::Start() {
+    Serial();
     current_ = 1;
     RunFrame(1, true);
 }
@@ -275,8 +280,7 @@ void Clip::Rebuild(int frame, bool scripts) {
 
 void Clip::FrameSound(const swf::Tag& tag) {
     if (tag.Code == swf::tags::SoundStreamBlock) {
-        if (!serial_) serial_ = movie_.NextClipSerial();
-        movie_.StreamBlock(serial_, timeline_, tag.Body);
+        movie_.StreamBlock(Serial(), timeline_, tag.Body);
     } else if (tag.Code == swf::tags::StartSound || tag.Code == swf::tags::StartSound2) {
         movie_.PlaySoundTag(tag);
     }

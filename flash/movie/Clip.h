@@ -27,6 +27,9 @@ public:
     const movie::Timeline& Timeline() const { return timeline_; }
     int CurrentFrame() const { return current_; }
     int FrameCount() const { return timeline_.FrameCount(); }
+    // Names the clip among the movie's sound groups: its stream's and its
+    // Sound objects'.
+    uint64_t Serial();
     bool Playing() const { return playing_; }
     void SetPlaying(bool playing) { playing_ = playing; }
 

@@ -34,7 +34,9 @@ Movie::Movie(std::shared_ptr<const MovieDef> def, sound::Mixer* mixer, uint64_t 
     RunScripts();
 }
 
-Movie::~Movie() = default;
+Movie::~Movie() {
+    if (mixer_) mixer_->Forget(soundOwner_);
+}
 
 double Movie::MovieMillis() const {
     const double rate = def_->File().FrameRate;
@@ -52,6 +54,7 @@ void Movie::Tick() {
     if (!loop_ && root_->CurrentFrame() >= root_->FrameCount()) root_->SetPlaying(false);
     RunScripts();
     scripts_->RunTimers(MovieMillis());
+    scripts_->DeliverSoundEvents();
     RunScripts();
     scripts_->CollectIfDue();
 }
@@ -229,6 +232,32 @@ void Movie::StreamBlock(uint64_t stream, const Timeline& timeline, std::span<con
 
 void Movie::StopSounds() {
     if (mixer_) mixer_->StopOwner(soundOwner_);
+}
+
+void Movie::StartScriptSound(std::shared_ptr<const sound::SoundDef> sound, uint16_t id, const sound::SoundInfo& info,
+                             uint64_t group, uint64_t token) {
+    if (mixer_) mixer_->StartSound(soundOwner_, id, std::move(sound), info, group, token);
+}
+
+void Movie::StopScriptSounds(uint64_t group, std::optional<uint16_t> id) {
+    if (!mixer_) return;
+    if (id) mixer_->StopSound(soundOwner_, *id);
+    else mixer_->StopGroup(soundOwner_, group);
+}
+
+void Movie::SetSoundGain(uint64_t group, const sound::Gain& gain) {
+    if (mixer_) mixer_->SetGain(soundOwner_, group, gain);
+}
+
+std::vector<uint64_t> Movie::TakeFinishedSounds() {
+    return mixer_ ? mixer_->TakeFinished(soundOwner_) : std::vector<uint64_t>{};
+}
+
+std::optional<double> Movie::SoundPositionMs(uint64_t token) const {
+    if (!mixer_) return std::nullopt;
+    const auto frames = mixer_->Position(soundOwner_, token);
+    if (!frames) return std::nullopt;
+    return static_cast<double>(*frames) * 1000.0 / sound::Mixer::kRate;
 }
 
 }  // namespace qb::movie

@@ -108,6 +108,16 @@ public:
     void PlaySoundTag(const swf::Tag& tag);
     void StreamBlock(uint64_t stream, const Timeline& timeline, std::span<const uint8_t> block);
     void StopSounds();
+    // Sounds scripts start: `group` is the clip whose Sound objects set
+    // their volume (its serial; 0 the whole movie's), `token` what
+    // TakeFinishedSounds reports when the sound has played out.
+    void StartScriptSound(std::shared_ptr<const sound::SoundDef> sound, uint16_t id, const sound::SoundInfo& info,
+                          uint64_t group, uint64_t token);
+    void StopScriptSounds(uint64_t group, std::optional<uint16_t> id);
+    void SetSoundGain(uint64_t group, const sound::Gain& gain);
+    std::vector<uint64_t> TakeFinishedSounds();
+    std::optional<double> SoundPositionMs(uint64_t token) const;
+    uint64_t NextSoundToken() { return ++soundTokens_; }
     uint64_t NextClipSerial() { return ++clipSerials_; }
 
     static constexpr long kMaxObjects = 100000;
@@ -157,6 +167,7 @@ private:
     uint64_t startMillis_ = 0;
     sound::Mixer* mixer_;
     uint64_t soundOwner_;
+    uint64_t soundTokens_ = 0;
     uint64_t clipSerials_ = 0;
 };
 

@@ -470,7 +470,7 @@ private:
             case 0x06: if (t) t->SetPlaying(true); break;
             case 0x07: if (t) t->SetPlaying(false); break;
             case 0x08: break;  // toggleQuality
-            case 0x09: rt_.GetMovie().StopSounds(); break;
+            case 0x09: rt_.GetMovie().StopSounds(); rt_.ForgetSounds(nullptr); break;
             case 0x81: { const int f = r.U16(); if (t) GotoFrame(rt_, *t, Value::Num(f + 1), false); break; }
             case 0x8C: {
                 const std::string label = r.String();
@@ -923,8 +923,12 @@ void RunFrameCode(Runtime& rt, movie::Clip& clip, std::span<const uint8_t> code)
     struct Restore {
         Runtime& rt;
         FunctionObject* previous;
-        ~Restore() { rt.SetRunning(previous); }
-    } restore{rt, rt.SetRunning(nullptr)};
+        std::weak_ptr<movie::DisplayObject> acting;
+        ~Restore() {
+            rt.SetRunning(previous);
+            rt.SetActing(std::move(acting));
+        }
+    } restore{rt, rt.SetRunning(nullptr), rt.SetActing(a.base)};
     try {
         a.Run();
     } catch (const ScriptThrow&) {
@@ -949,8 +953,12 @@ Value RunFunction(Runtime& rt, FunctionObject& fn, Object* self, const std::vect
     struct Restore {
         Runtime& rt;
         FunctionObject* previous;
-        ~Restore() { rt.SetRunning(previous); }
-    } restore{rt, a.caller};
+        std::weak_ptr<movie::DisplayObject> acting;
+        ~Restore() {
+            rt.SetRunning(previous);
+            rt.SetActing(std::move(acting));
+        }
+    } restore{rt, a.caller, rt.SetActing(a.base)};
     Object* locals = rt.Objects().Make<Object>(nullptr);
     Scope* outer = fn.Closure;
     if (!outer)

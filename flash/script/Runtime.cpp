@@ -474,11 +474,41 @@ void Runtime::RunTimers(double nowMs) {
     }
 }
 
+movie::DisplayObject& Runtime::Acting() {
+    auto d = acting_.lock();
+    return d && !d->Removed ? *d : movie_.Root();
+}
+
+void Runtime::TrackSound(uint64_t token, Object* sound) {
+    if (sounding_.size() >= kMaxSounding) sounding_.erase(sounding_.begin());
+    sounding_.emplace_back(token, sound);
+}
+
+void Runtime::ForgetSounds(Object* sound) {
+    std::erase_if(sounding_, [sound](const auto& s) { return !sound || s.second == sound; });
+}
+
+void Runtime::DeliverSoundEvents() {
+    for (uint64_t token : movie_.TakeFinishedSounds()) {
+        const auto it = std::find_if(sounding_.begin(), sounding_.end(), [token](const auto& s) { return s.first == token; });
+        if (it == sounding_.end()) continue;
+        Object* sound = it->second;
+        sounding_.erase(it);
+        try {
+            CallMethod(Value::Obj(sound), "onSoundComplete", {});
+        } catch (const ScriptThrow&) {
+        } catch (const ScriptAbort&) {
+        } catch (const HeapExhausted&) {
+        }
+    }
+}
+
 void Runtime::MarkRoots(Marker& m) {
     m.Mark(global_);
     for (Object* p : {Protos.Object, Protos.Function, Protos.Array, Protos.String, Protos.Number, Protos.Boolean,
-                      Protos.Date, Protos.MovieClip, Protos.Color})
+                      Protos.Date, Protos.MovieClip, Protos.Color, Protos.Sound})
         m.Mark(p);
+    for (const auto& s : sounding_) m.Mark(s.second);
     for (const Timer& t : timers_) {
         m.Mark(t.Fn);
         m.Mark(t.Target);

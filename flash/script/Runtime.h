@@ -5,6 +5,7 @@
 #include "flash/script/Value.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <random>
 #include <span>
@@ -41,6 +42,7 @@ struct Prototypes {
     ::qb::script::Object* Date = nullptr;
     ::qb::script::Object* MovieClip = nullptr;
     ::qb::script::Object* Color = nullptr;
+    ::qb::script::Object* Sound = nullptr;
 };
 
 // The script runtime of one movie: its heap, its global object and the
@@ -139,6 +141,20 @@ public:
     double NowMs() const { return now_; }
     bool HasTimers() const { return !timers_.empty(); }
 
+    // Sounds scripts started, until they play out: then their Sound object
+    // hears onSoundComplete. Held at most kMaxSounding, the oldest dropped.
+    void TrackSound(uint64_t token, Object* sound);
+    void ForgetSounds(Object* sound);  // null: every one
+    void DeliverSoundEvents();
+    static constexpr size_t kMaxSounding = 256;
+    // What scripts set for a sound group (a clip's serial; 0 the movie's),
+    // in percent.
+    struct SoundLevels {
+        double Volume = 100;
+        double LL = 100, LR = 0, RL = 0, RR = 100;
+    };
+    SoundLevels& Levels(uint64_t group) { return soundLevels_[group]; }
+
     void Trace(const std::string& line);
     std::mt19937& Random() { return random_; }
 
@@ -158,6 +174,12 @@ public:
     // `arguments.caller` of a function it calls names.
     FunctionObject* Running() const { return running_; }
     FunctionObject* SetRunning(FunctionObject* fn) { return std::exchange(running_, fn); }
+    // The clip whose code runs now: where target paths that built-ins are
+    // given start from (the root when none runs, or it is gone).
+    movie::DisplayObject& Acting();
+    std::weak_ptr<movie::DisplayObject> SetActing(std::weak_ptr<movie::DisplayObject> d) {
+        return std::exchange(acting_, std::move(d));
+    }
 
 private:
     void MarkRoots(Marker& m);
@@ -172,6 +194,9 @@ private:
     double now_ = 0;
     int depth_ = 0;
     FunctionObject* running_ = nullptr;
+    std::weak_ptr<movie::DisplayObject> acting_;
+    std::vector<std::pair<uint64_t, Object*>> sounding_;
+    std::map<uint64_t, SoundLevels> soundLevels_;
     std::mt19937 random_;
 };
 

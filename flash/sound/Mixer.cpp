@@ -4,7 +4,8 @@
 
 namespace qb::sound {
 
-void Mixer::StartSound(uint64_t owner, uint16_t id, std::shared_ptr<const SoundDef> sound, const SoundInfo& info) {
+void Mixer::StartSound(uint64_t owner, uint16_t id, std::shared_ptr<const SoundDef> sound, const SoundInfo& info,
+                       uint64_t group, uint64_t token) {
     if (info.SyncStop) {
         StopSound(owner, id);
         return;
@@ -17,7 +18,7 @@ void Mixer::StartSound(uint64_t owner, uint16_t id, std::shared_ptr<const SoundD
     const Mp3Codec* mp3 = mp3_.get();
     auto voice = std::make_unique<Voice>([sound, mp3] { return sound->Open(mp3); }, info);
     if (voice->Done()) return;  // nothing we can decode: silence
-    playing_.push_back({owner, id, 0, nullptr, sound, std::move(voice)});
+    playing_.push_back({owner, id, group, token, 0, nullptr, sound, std::move(voice)});
 }
 
 void Mixer::StopSound(uint64_t owner, uint16_t id) {
@@ -43,12 +44,64 @@ void Mixer::StreamBlock(uint64_t owner, uint64_t stream, const StreamHead& head,
     auto holder = std::make_shared<std::unique_ptr<SampleSource>>(std::move(queue));
     auto voice = std::make_unique<Voice>([holder] { return std::move(*holder); }, SoundInfo{});
     if (voice->Done()) return;
-    playing_.push_back({owner, 0, stream, raw, std::move(keep), std::move(voice)});
+    // A clip's stream is heard at its clip's gain: its stream names the clip.
+    playing_.push_back({owner, 0, stream, 0, stream, raw, std::move(keep), std::move(voice)});
+}
+
+void Mixer::StopGroup(uint64_t owner, uint64_t group) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(playing_, [&](const Playing& p) {
+        return p.Owner == owner && p.Stream == 0 && (group == 0 || p.Group == group);
+    });
+}
+
+void Mixer::SetGain(uint64_t owner, uint64_t group, const Gain& gain) {
+    std::lock_guard lock(mutex_);
+    for (GroupGain& g : gains_)
+        if (g.Owner == owner && g.Group == group) {
+            g.Level = gain;
+            return;
+        }
+    gains_.push_back({owner, group, gain});
+}
+
+Gain Mixer::GainOf(uint64_t owner, uint64_t group) const {
+    Gain own, all;
+    for (const GroupGain& g : gains_) {
+        if (g.Owner != owner) continue;
+        if (g.Group == group) own = g.Level;
+        if (g.Group == 0) all = g.Level;
+    }
+    return group == 0 ? all : own.Then(all);
+}
+
+std::vector<uint64_t> Mixer::TakeFinished(uint64_t owner) {
+    std::lock_guard lock(mutex_);
+    std::vector<uint64_t> tokens;
+    std::erase_if(finished_, [&](const std::pair<uint64_t, uint64_t>& f) {
+        if (f.first != owner) return false;
+        tokens.push_back(f.second);
+        return true;
+    });
+    return tokens;
+}
+
+std::optional<uint64_t> Mixer::Position(uint64_t owner, uint64_t token) const {
+    std::lock_guard lock(mutex_);
+    for (const Playing& p : playing_)
+        if (p.Owner == owner && p.Token == token && token != 0) return p.Sound->Position();
+    return std::nullopt;
 }
 
 void Mixer::StopOwner(uint64_t owner) {
     std::lock_guard lock(mutex_);
     std::erase_if(playing_, [&](const Playing& p) { return p.Owner == owner; });
+}
+
+void Mixer::Forget(uint64_t owner) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(gains_, [&](const GroupGain& g) { return g.Owner == owner; });
+    std::erase_if(finished_, [&](const std::pair<uint64_t, uint64_t>& f) { return f.first == owner; });
 }
 
 void Mixer::StopAllBut(uint64_t owner) {
@@ -84,9 +137,19 @@ void Mixer::Mix(std::span<int16_t> out) {
     {
         std::lock_guard lock(mutex_);
         accumulator_.assign(out.size(), 0);
-        for (Playing& p : playing_) p.Sound->MixInto(accumulator_);
+        for (Playing& p : playing_) {
+            const Gain gain = gains_.empty() ? Gain{} : GainOf(p.Owner, p.Group);
+            if (gain.Unity()) {
+                p.Sound->MixInto(accumulator_);
+                continue;
+            }
+            scratch_.assign(out.size(), 0);
+            p.Sound->MixInto(scratch_);
+            gain.AddInto(scratch_, accumulator_);
+        }
         for (auto it = playing_.begin(); it != playing_.end();) {
             if (it->Sound->Done()) {
+                if (it->Token) finished_.emplace_back(it->Owner, it->Token);
                 finished.push_back(std::move(*it));
                 it = playing_.erase(it);
             } else {

@@ -28,6 +28,8 @@ public:
     // voice has nothing more to play.
     bool MixInto(std::span<int32_t> out);
     bool Done() const { return done_; }
+    // Output frames into the sound, in point included.
+    uint64_t Position() const { return position_; }
 
 private:
     bool StartPass();

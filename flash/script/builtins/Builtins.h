@@ -19,7 +19,11 @@ void InstallDate(Runtime& rt);
 void InstallGlobals(Runtime& rt);
 void InstallMovieClip(Runtime& rt);
 void InstallColor(Runtime& rt);
+void InstallSound(Runtime& rt);
 void InstallSystem(Runtime& rt);
+
+// A read-only property answered by `fn`, hidden from for-in.
+void DefineGetter(Runtime& rt, Object* on, const std::string& name, NativeFn fn);
 
 // A class constructor on _global with `proto` as its prototype.
 FunctionObject* DefineClass(Runtime& rt, const std::string& name, NativeFn call, NativeFn construct, Object* proto);

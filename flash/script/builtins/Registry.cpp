@@ -15,7 +15,8 @@ constexpr Entry kBuiltins[] = {
     {"Object", InstallObject}, {"Function", InstallFunction}, {"Array", InstallArray},
     {"String", InstallString}, {"Number", InstallNumber},     {"Boolean", InstallBoolean},
     {"Math", InstallMath},     {"Date", InstallDate},         {"globals", InstallGlobals},
-    {"MovieClip", InstallMovieClip}, {"Color", InstallColor}, {"system", InstallSystem},
+    {"MovieClip", InstallMovieClip}, {"Color", InstallColor},
+    {"Sound", InstallSound}, {"system", InstallSystem},
 };
 }  // namespace
 
@@ -23,6 +24,12 @@ void InstallBuiltins(Runtime& rt) {
     rt.Protos.Object = rt.Objects().Make<Object>(nullptr);
     rt.Protos.Function = rt.Objects().Make<Object>(rt.Protos.Object);
     for (const Entry& e : kBuiltins) e.Install(rt);
+}
+
+void DefineGetter(Runtime& rt, Object* on, const std::string& name, NativeFn fn) {
+    Property& p = on->Props.Insert(name);
+    p.Getter = rt.NewNative(fn);
+    p.Flags = DontEnum;
 }
 
 FunctionObject* DefineClass(Runtime& rt, const std::string& name, NativeFn call, NativeFn construct, Object* proto) {

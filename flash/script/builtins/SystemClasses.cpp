@@ -78,12 +78,6 @@ Value ShowMouse(Runtime& rt, CallArgs&) {
 Value StageWidth(Runtime& rt, CallArgs&) { return Value::Num(rt.GetMovie().Definition().File().FrameRect.Width() / 20.0); }
 Value StageHeight(Runtime& rt, CallArgs&) { return Value::Num(rt.GetMovie().Definition().File().FrameRect.Height() / 20.0); }
 
-void Getter(Runtime& rt, Object* on, const std::string& name, NativeFn fn) {
-    Property& p = on->Props.Insert(name);
-    p.Getter = rt.NewNative(fn);
-    p.Flags = DontEnum;
-}
-
 }  // namespace
 
 void InstallSystem(Runtime& rt) {
@@ -115,8 +109,8 @@ void InstallSystem(Runtime& rt) {
     Object* stage = rt.NewObject();
     rt.Constant(g, "Stage", Value::Obj(stage), DontEnum);
     MakeBroadcaster(rt, stage);
-    Getter(rt, stage, "width", StageWidth);
-    Getter(rt, stage, "height", StageHeight);
+    DefineGetter(rt, stage, "width", StageWidth);
+    DefineGetter(rt, stage, "height", StageHeight);
     rt.Set(stage, "scaleMode", Value::Str("showAll"));
     rt.Set(stage, "align", Value::Str(""));
     rt.Set(stage, "showMenu", Value::Bool(true));

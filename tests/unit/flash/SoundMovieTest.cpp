@@ -2,6 +2,7 @@
 // playback's sound output opening and closing with the movie.
 #include "flash/Playback.h"
 #include "player/MovieFiles.h"
+#include "tests/support/ActionAssembler.h"
 #include "tests/support/WaitFor.h"
 #include "tests/unit/flash/FlashTestMovies.h"
 
@@ -96,6 +97,98 @@ TEST(MovieSound, JumpsStartOnlyTheFrameLandedOn) {
     p.Ticked(1);
     EXPECT_EQ(p.Movie->FrameNum(), 2);
     EXPECT_EQ(p.Mixer.Voices(), 2u);
+}
+
+TEST(MovieSound, ScriptsPlayExportedSoundsAtTheirVolumeAndHearThemEnd) {
+    // s = new Sound(); s.attachSound("tone"); s.onSoundComplete = ...;
+    // s.setVolume(50); trace(s.getVolume()); trace(s.duration); s.start();
+    // k = new Sound(kid); k.setPan(-40); trace(k.getPan()); trace(k.getTransform().rr);
+    // trace(s.getPan());
+    const std::string script = R"(
+        push "s", 0, "Sound"
+        newObject
+        setVariable
+        push "tone", 1, "s"
+        getVariable
+        push "attachSound"
+        callMethod
+        pop
+        push "s"
+        getVariable
+        push "onSoundComplete"
+        function ()
+        push "played out"
+        trace
+        end
+        setMember
+        push 50, 1, "s"
+        getVariable
+        push "setVolume"
+        callMethod
+        pop
+        push 0, "s"
+        getVariable
+        push "getVolume"
+        callMethod
+        trace
+        push "s"
+        getVariable
+        push "duration"
+        getMember
+        trace
+        push 0, "s"
+        getVariable
+        push "start"
+        callMethod
+        pop
+        push "k", "kid"
+        getVariable
+        push 1, "Sound"
+        newObject
+        setVariable
+        push -40, 1, "k"
+        getVariable
+        push "setPan"
+        callMethod
+        pop
+        push 0, "k"
+        getVariable
+        push "getPan"
+        callMethod
+        trace
+        push 0, "k"
+        getVariable
+        push "getTransform"
+        callMethod
+        push "rr"
+        getMember
+        trace
+        push 0, "s"
+        getVariable
+        push "getPan"
+        callMethod
+        trace
+    )";
+    SwfWriter w(MovieHeader{.FrameRect = {0, 400, 0, 400}, .FrameRate = 30});
+    w.DefineSound(1, kTone).ExportAssets(1, "tone");
+    TagList sprite;
+    sprite.ShowFrame().End();
+    w.DefineSprite(2, sprite);
+    Place(w, {.Depth = 1, .Character = 2, .Name = std::string("kid")});
+    w.DoAction(Assemble(script)).ShowFrame().ShowFrame().End();
+    sound::Mixer mixer;
+    std::vector<std::string> lines;
+    movie::Movie m(LoadMovie(w.Movie()), &mixer, 1, [&](const std::string& l) { lines.push_back(l); });
+    EXPECT_EQ(lines, (std::vector<std::string>{"50", "1000", "-40", "60", "0"}));
+    std::vector<int16_t> mix(2 * 40000);
+    mixer.Mix(mix);
+    EXPECT_EQ(mix[0], (0xC0 - 0x80) << 7);  // half of full
+    m.Tick();
+    EXPECT_EQ(lines.size(), 5u);  // a tenth of the sound is still to come
+    std::vector<int16_t> rest(2 * 8000);
+    mixer.Mix(rest);
+    m.Tick();
+    EXPECT_EQ(lines.back(), "played out");
 }
 
 TEST(MovieSound, SilencedCopiesPlayNothing) {

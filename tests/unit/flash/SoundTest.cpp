@@ -261,6 +261,54 @@ TEST(Mixer, StopsAndRefusesRepeatsAsAsked) {
     EXPECT_EQ(Heard(Pull(mixer, 100)), 0u);
 }
 
+TEST(Mixer, WeighsGroupsByTheirGainAndTheOwners) {
+    // Left 1000, right -3000, 16-bit stereo at 44 kHz.
+    ByteWriter data;
+    for (int i = 0; i < 400; ++i) data.U16(1000).U16(static_cast<uint16_t>(-3000));
+    const auto tone = Sound(0x3F, 400, data.Data());
+    sound::Mixer mixer;
+    mixer.SetGain(1, 5, {0.5f, 0, 0, 0.5f});    // group 5 at half
+    mixer.SetGain(1, 0, {0, 1, 1, 0});          // the whole movie's sides swapped
+    mixer.SetGain(2, 0, {0, 0, 0, 0});          // another movie muted
+    struct Case {
+        const char* name;
+        uint64_t owner, group;
+        int16_t left, right;
+    };
+    const Case cases[] = {
+        {"the owner's gain alone", 1, 0, -3000, 1000},
+        {"the group's through the owner's", 1, 5, -1500, 500},
+        {"a group nobody set hears the owner's", 1, 9, -3000, 1000},
+        {"another owner's gain", 2, 5, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mixer.StartSound(c.owner, 1, tone, {}, c.group);
+        const auto mix = Pull(mixer, 400);
+        EXPECT_EQ(mix[0], c.left);
+        EXPECT_EQ(mix[1], c.right);
+        mixer.StopAll();
+    }
+    mixer.Forget(1);
+    mixer.StartSound(1, 1, tone, {}, 5);
+    EXPECT_EQ(Pull(mixer, 1)[0], 1000);  // a forgotten owner's gains are gone
+}
+
+TEST(Mixer, ReportsTokensOfSoundsThatPlayedOut) {
+    sound::Mixer mixer;
+    mixer.StartSound(1, 1, Flat(0xC0, 100), {}, 0, 11);   // 800 frames
+    mixer.StartSound(1, 2, Flat(0xC0, 1000), {}, 0, 12);  // 8000 frames
+    mixer.StartSound(1, 3, Flat(0xC0, 100), {}, 0, 13);
+    mixer.StartSound(2, 1, Flat(0xC0, 100), {}, 0, 21);
+    mixer.StopSound(1, 3);  // stopped sounds did not play out
+    Pull(mixer, 1000);
+    EXPECT_EQ(mixer.TakeFinished(1), std::vector<uint64_t>{11});
+    EXPECT_TRUE(mixer.TakeFinished(1).empty());
+    EXPECT_FALSE(mixer.Position(1, 11));
+    EXPECT_GE(*mixer.Position(1, 12), 800u);
+    EXPECT_EQ(mixer.TakeFinished(2), std::vector<uint64_t>{21});
+}
+
 TEST(Mixer, FollowsTheEnvelope) {
     sound::SoundInfo info;
     // Silent on the left; the right falls from full to nothing over 800 frames.
