@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace qb::script {
 
@@ -308,6 +309,70 @@ Value BeginFill(Runtime& rt, CallArgs& c) {
     return Value{};
 }
 
+// The gradient square spans 32768 twips (1638.4 pixels) each way about its
+// centre; a script places it with a box, a 3x3 matrix over a unit square,
+// or a Matrix (a, b, c, d, tx, ty) in pixels.
+std::optional<swf::Matrix> GradientMatrix(Runtime& rt, const Value& v) {
+    if (!v.IsObject()) return std::nullopt;
+    Object* m = v.O;
+    const auto num = [&](const char* name) { return rt.ToNumber(rt.Get(m, name)); };
+    double a, b, c, d, tx, ty;  // gradient pixels to clip pixels
+    if (rt.ToString(rt.Get(m, "matrixType")) == "box") {
+        const double w = num("w"), h = num("h"), r = num("r");
+        a = std::cos(r) * w / 1638.4, b = std::sin(r) * w / 1638.4;
+        c = -std::sin(r) * h / 1638.4, d = std::cos(r) * h / 1638.4;
+        tx = num("x") + w / 2, ty = num("y") + h / 2;
+    } else if (rt.Has(m, "tx")) {
+        a = num("a"), b = num("b"), c = num("c"), d = num("d"), tx = num("tx"), ty = num("ty");
+    } else {
+        a = num("a") / 1638.4, b = num("b") / 1638.4, c = num("d") / 1638.4, d = num("e") / 1638.4;
+        tx = num("g"), ty = num("h");
+    }
+    for (double x : {a, b, c, d, tx, ty})
+        if (!std::isfinite(x) || std::abs(x) > 1e7) return std::nullopt;
+    return swf::Matrix{a, b, c, d, tx * 20, ty * 20};
+}
+
+// beginGradientFill(type, colors, alphas, ratios, matrix, spread,
+// interpolation, focalPointRatio): lists of unequal length, or none at all,
+// begin no fill.
+Value BeginGradientFill(Runtime& rt, CallArgs& c) {
+    std::shared_ptr<movie::DisplayObject> keep;
+    auto* pen = Pen(rt, c, keep);
+    if (!pen) return Value{};
+    const std::string type = rt.ToString(c.At(0));
+    const auto matrix = GradientMatrix(rt, c.At(4));
+    if ((type != "linear" && type != "radial") || !matrix || !c.At(1).IsObject() || !c.At(2).IsObject() ||
+        !c.At(3).IsObject())
+        return Value{};
+    Object *colors = c.At(1).O, *alphas = c.At(2).O, *ratios = c.At(3).O;
+    const double n = rt.ToNumber(rt.Get(colors, "length"));
+    if (!(n >= 1) || n != rt.ToNumber(rt.Get(alphas, "length")) || n != rt.ToNumber(rt.Get(ratios, "length")))
+        return Value{};
+    swf::FillStyle fill;
+    fill.Matrix = *matrix;
+    // Past fifteen stops the player keeps the first fifteen.
+    for (int i = 0; i < std::min(n, 15.0); ++i) {
+        const std::string k = std::to_string(i);
+        const double ratio = rt.ToNumber(rt.Get(ratios, k));
+        fill.Gradient.Stops.push_back({static_cast<uint8_t>(std::isfinite(ratio) ? std::clamp(ratio, 0.0, 255.0) : 0),
+                                       Colour(rt, rt.Get(colors, k), rt.Get(alphas, k))});
+    }
+    const std::string spread = rt.ToString(c.At(5));
+    fill.Gradient.Spread = spread == "reflect" ? swf::SpreadMode::Reflect
+                           : spread == "repeat" ? swf::SpreadMode::Repeat
+                                                : swf::SpreadMode::Pad;
+    if (rt.ToString(c.At(6)) == "linearRGB") fill.Gradient.Interpolation = swf::InterpolationMode::LinearRgb;
+    const double focal = rt.ToNumber(c.At(7));
+    fill.Kind = type == "linear" ? swf::FillKind::Linear : swf::FillKind::Radial;
+    if (fill.Kind == swf::FillKind::Radial && std::isfinite(focal) && focal != 0) {
+        fill.Kind = swf::FillKind::Focal;
+        fill.Gradient.Focal = std::clamp(focal, -1.0, 1.0);
+    }
+    pen->BeginFill(fill);
+    return Value{};
+}
+
 Value EndFill(Runtime& rt, CallArgs& c) {
     std::shared_ptr<movie::DisplayObject> keep;
     if (auto* pen = Pen(rt, c, keep)) pen->EndFill();
@@ -369,6 +434,7 @@ void InstallMovieClip(Runtime& rt) {
     rt.Method(proto, "clear", Clear);
     rt.Method(proto, "lineStyle", LineStyle);
     rt.Method(proto, "beginFill", BeginFill);
+    rt.Method(proto, "beginGradientFill", BeginGradientFill);
     rt.Method(proto, "endFill", EndFill);
     rt.Method(proto, "moveTo", MoveTo);
     rt.Method(proto, "lineTo", LineTo);

@@ -488,5 +488,53 @@ TEST(ScriptRuntime, DrawnShapesFillWhicheverWayTheyGoRound) {
     EXPECT_EQ(at(150, 110), 0xFFFFFFu);
 }
 
+TEST(ScriptRuntime, GradientFillsPlaceTheirSquareByBoxOrMatrix) {
+    // Black to white across x 100..200: once by a box, once by the older
+    // 3x3 matrix over a unit square, 200 pixels lower.
+    std::string script = R"(
+        push "cols", 16777215, 0, 2
+        initArray
+        setVariable
+        push "alphas", 100, 100, 2
+        initArray
+        setVariable
+        push "ratios", 255, 0, 2
+        initArray
+        setVariable
+        push "box", "matrixType", "box", "x", 100, "y", 0, "w", 100, "h", 100, "r", 0, 6
+        initObject
+        setVariable
+        push "old", "a", 100, "b", 0, "d", 0, "e", 100, "g", 150, "h", 250, 6
+        initObject
+        setVariable
+    )";
+    const auto fill = [](const std::string& matrix) {
+        return "push \"" + matrix + "\"\ngetVariable\npush \"ratios\"\ngetVariable\npush \"alphas\"\ngetVariable\n"
+               "push \"cols\"\ngetVariable\npush \"linear\", 5, \"_root\"\ngetVariable\npush \"beginGradientFill\"\n"
+               "callMethod\npop\n";
+    };
+    for (const auto& [matrix, top] : {std::pair{"box", 0}, {"old", 200}}) {
+        const std::string y0 = std::to_string(top), y1 = std::to_string(top + 100);
+        script += fill(matrix) + RootCall("moveTo", {"100", y0}) + RootCall("lineTo", {"200", y0}) +
+                  RootCall("lineTo", {"200", y1}) + RootCall("lineTo", {"100", y1}) + RootCall("endFill", {});
+    }
+    // Lists of different lengths begin no fill: nothing drawn at 300.
+    script += RootCall("beginGradientFill", {"\"linear\"", "1", "2", "3"}) + RootCall("moveTo", {"300", "0"}) +
+              RootCall("lineTo", {"400", "0"}) + RootCall("lineTo", {"400", "100"}) + RootCall("endFill", {});
+    Movie m(ScriptMovie({script}), nullptr, 0);
+    render::Image image;
+    image.Resize(550, 400);
+    movie::StageRenderer renderer(render::Quality::High);
+    renderer.Render(m, image);
+    auto red = [&](int x, int y) { return static_cast<int>(image.Pixels[static_cast<size_t>(y) * 550 + x] >> 16 & 0xFF); };
+    for (int top : {0, 200}) {
+        SCOPED_TRACE(top);
+        EXPECT_LT(red(102, top + 50), 0x20);
+        EXPECT_NEAR(red(150, top + 50), 0x80, 0x10);
+        EXPECT_GT(red(198, top + 50), 0xE0);
+    }
+    EXPECT_EQ(image.Pixels[50 * 550 + 350] & 0xFFFFFF, 0xFFFFFFu);
+}
+
 }  // namespace
 }  // namespace qb::test
