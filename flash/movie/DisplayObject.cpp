@@ -65,6 +65,22 @@ int ReadRemoveDepth(const swf::Tag& tag) {
     return r.U16();
 }
 
+std::shared_ptr<DisplayObject> DisplayObject::ScriptMask() const {
+    auto mask = MaskedBy.lock();
+    return mask && !mask->Removed && mask->Masking.lock().get() == this ? mask : nullptr;
+}
+
+bool DisplayObject::IsScriptMask() const {
+    auto masked = Masking.lock();
+    return masked && !masked->Removed && masked->MaskedBy.lock().get() == this;
+}
+
+swf::Matrix DisplayObject::ToStage() const {
+    swf::Matrix m = Matrix;
+    for (const DisplayObject* p = Parent; p; p = p->Parent) m = p->Matrix * m;
+    return m;
+}
+
 std::string DisplayObject::Path() const {
     if (!Parent) return "_level0";
     return Parent->Path() + "." + Name;

@@ -86,6 +86,16 @@ public:
     bool Removed = false;  // taken off the stage
     // What its scripts drew, under its children (shared by a duplicate).
     std::shared_ptr<Drawing> Drawn;
+    // setMask: the object this one shows only through, and the one it is
+    // the mask of (a mask is not drawn in its own right).
+    std::weak_ptr<DisplayObject> MaskedBy;
+    std::weak_ptr<DisplayObject> Masking;
+    // The live, not removed mask over this object, if any.
+    std::shared_ptr<DisplayObject> ScriptMask() const;
+    bool IsScriptMask() const;
+
+    // The whole matrix from this object's space to the stage's.
+    swf::Matrix ToStage() const;
 };
 
 }  // namespace qb::movie

@@ -58,6 +58,7 @@ void StageRenderer::Render(const Movie& movie, render::Image& target, std::optio
     const swf::Rgba bg = background.value_or(def_->Background());
     FillBackground(movie, stage, render::pixel::Premultiply(bg.R, bg.G, bg.B, 255));
     masksInUse_ = 0;
+    stage_ = stage;
     DrawObject(movie.Root(), stage * movie.Root().Matrix, movie.Root().Cx, nullptr, 0);
 }
 
@@ -129,6 +130,30 @@ void StageRenderer::FillBackground(const Movie& movie, const swf::Matrix& stage,
     }
 }
 
+// A script's mask can sit anywhere on the stage: it is drawn where it is,
+// and what it covers is cut to what the masked object's own masks let
+// through. Null when masks run out (the object is then not drawn).
+const render::Mask* StageRenderer::ScriptMaskLayer(const DisplayObject& maskObj, const render::Mask* within, int nesting) {
+    render::Mask* layer = AcquireMask();
+    if (!layer) return nullptr;
+    const swf::Matrix at = stage_ * maskObj.ToStage();
+    layer->Bounds = (within ? within->Bounds : render::PixelRect{0, 0, target_->Width, target_->Height})
+                        .Intersect(MaskExtent(maskObj, at, nesting + 1));
+    for (int y = layer->Bounds.Y0; y < layer->Bounds.Y1; ++y)
+        std::memset(layer->Row(y) + layer->Bounds.X0, 0, static_cast<size_t>(layer->Bounds.X1 - layer->Bounds.X0));
+    DrawIntoMask(maskObj, at, *layer, nesting + 1);
+    if (within) Narrow(*layer, *within);
+    return layer;
+}
+
+void StageRenderer::Narrow(render::Mask& layer, const render::Mask& within) {
+    for (int y = layer.Bounds.Y0; y < layer.Bounds.Y1; ++y) {
+        uint8_t* dst = layer.Row(y);
+        const uint8_t* src = within.Row(y);
+        for (int x = layer.Bounds.X0; x < layer.Bounds.X1; ++x) dst[x] = static_cast<uint8_t>((dst[x] * (src[x] + 1)) >> 8);
+    }
+}
+
 render::Mask* StageRenderer::AcquireMask() {
     if (masksInUse_ == masks_.size()) {
         if (masks_.size() >= 64) return nullptr;  // deeper mask nesting draws nothing more
@@ -165,20 +190,18 @@ void StageRenderer::DrawChildren(const Clip& clip, const swf::Matrix& m, const s
             for (int y = layer->Bounds.Y0; y < layer->Bounds.Y1; ++y)
                 std::memset(layer->Row(y) + layer->Bounds.X0, 0, static_cast<size_t>(layer->Bounds.X1 - layer->Bounds.X0));
             DrawIntoMask(*child, at, *layer, nesting + 1);
-            if (current) {
-                // Masks inside masks: only what both let through.
-                for (int y = layer->Bounds.Y0; y < layer->Bounds.Y1; ++y) {
-                    uint8_t* dst = layer->Row(y);
-                    const uint8_t* src = current->Row(y);
-                    for (int x = layer->Bounds.X0; x < layer->Bounds.X1; ++x)
-                        dst[x] = static_cast<uint8_t>((dst[x] * (src[x] + 1)) >> 8);
-                }
-            }
+            if (current) Narrow(*layer, *current);  // masks inside masks: only what both let through
             layers.push_back({child->ClipDepth, layer});
             continue;
         }
-        if (!child->Visible) continue;
+        if (!child->Visible || child->IsScriptMask()) continue;
+        const size_t masksHere = masksInUse_;
+        if (auto by = child->ScriptMask()) {
+            current = ScriptMaskLayer(*by, current, nesting);
+            if (!current) continue;
+        }
         DrawObject(*child, m * child->Matrix, cx * child->Cx, current, nesting + 1);
+        masksInUse_ = masksHere;
     }
     masksInUse_ = masksBefore;
 }
@@ -226,14 +249,17 @@ render::PixelRect StageRenderer::MaskExtent(const DisplayObject& obj, const swf:
     if (nesting > 64) return {};
     if (const swf::ShapeDef* shape = ShapeOf(obj)) return render::ShapeDrawer::DeviceBounds(*shape, m);
     render::PixelRect all{};
+    const auto grow = [&all](const render::PixelRect& r) {
+        if (r.Empty()) return;
+        all = all.Empty() ? r
+                          : render::PixelRect{std::min(all.X0, r.X0), std::min(all.Y0, r.Y0), std::max(all.X1, r.X1),
+                                              std::max(all.Y1, r.Y1)};
+    };
+    if (obj.Drawn && !obj.Drawn->Shape().Edges.empty()) grow(render::ShapeDrawer::DeviceBounds(obj.Drawn->Shape(), m));
     if (const Clip* clip = const_cast<DisplayObject&>(obj).AsClip())
         for (const auto& [depth, child] : clip->Children()) {
             if (child->ClipDepth != 0 || !child->Visible) continue;
-            const render::PixelRect r = MaskExtent(*child, m * child->Matrix, nesting + 1);
-            if (r.Empty()) continue;
-            all = all.Empty() ? r
-                              : render::PixelRect{std::min(all.X0, r.X0), std::min(all.Y0, r.Y0), std::max(all.X1, r.X1),
-                                                  std::max(all.Y1, r.Y1)};
+            grow(MaskExtent(*child, m * child->Matrix, nesting + 1));
         }
     return all;
 }
@@ -244,6 +270,7 @@ void StageRenderer::DrawIntoMask(const DisplayObject& obj, const swf::Matrix& m,
         drawer_->DrawMask(*shape, m, mask, mask.Bounds);
         return;
     }
+    if (obj.Drawn && !obj.Drawn->Shape().Edges.empty()) drawer_->DrawMask(obj.Drawn->Shape(), m, mask, mask.Bounds);
     if (const Clip* clip = const_cast<DisplayObject&>(obj).AsClip())
         for (const auto& [depth, child] : clip->Children())
             if (child->ClipDepth == 0 && child->Visible) DrawIntoMask(*child, m * child->Matrix, mask, nesting + 1);

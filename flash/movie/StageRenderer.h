@@ -57,10 +57,14 @@ private:
     // then its glyphs are drawn from kept coverage.
     bool Steady(const DisplayObject& obj, const swf::Matrix& m);
     render::Mask* AcquireMask();
+    const render::Mask* ScriptMaskLayer(const DisplayObject& maskObj, const render::Mask* within, int nesting);
+    // Keeps of `layer` only what `within` lets through.
+    static void Narrow(render::Mask& layer, const render::Mask& within);
     bool OverBudget() const;
 
     render::Quality quality_;
     render::Image* target_ = nullptr;
+    swf::Matrix stage_;  // the movie's stage onto the target
     const MovieDef* def_ = nullptr;
     std::unique_ptr<render::ShapeDrawer> drawer_;
     render::Quality drawerQuality_ = render::Quality::High;

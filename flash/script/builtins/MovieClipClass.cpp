@@ -171,12 +171,7 @@ Value SwapDepths(Runtime& rt, CallArgs& c) {
     return Value{};
 }
 
-// The whole matrix from the object to the stage.
-swf::Matrix ToStage(const movie::DisplayObject& d) {
-    swf::Matrix m = d.Matrix;
-    for (const movie::DisplayObject* p = d.Parent; p; p = p->Parent) m = p->Matrix * m;
-    return m;
-}
+swf::Matrix ToStage(const movie::DisplayObject& d) { return d.ToStage(); }
 
 Value GetBounds(Runtime& rt, CallArgs& c) {
     auto self = Self(rt, c);
@@ -398,6 +393,24 @@ Value CurveTo(Runtime& rt, CallArgs& c) {
     return Value{};
 }
 
+// setMask(clip or its path): this shows only through that clip's shapes,
+// which are no longer drawn themselves; null (or nothing found) unmasks.
+Value SetMask(Runtime& rt, CallArgs& c) {
+    auto self = Self(rt, c);
+    if (!self) return Value{};
+    if (auto old = self->MaskedBy.lock()) old->Masking.reset();
+    self->MaskedBy.reset();
+    std::shared_ptr<movie::DisplayObject> mask = rt.DisplayOf(c.At(0));
+    if (!mask && c.At(0).IsString()) mask = rt.ResolveTarget(c.At(0).S, *self);
+    if (mask && mask != self) {
+        if (auto before = mask->Masking.lock()) before->MaskedBy.reset();
+        mask->Masking = self;
+        self->MaskedBy = mask;
+    }
+    rt.GetMovie().MarkDirty();
+    return Value::Bool(true);
+}
+
 Value BytesTotal(Runtime& rt, CallArgs&) {
     return Value::Num(static_cast<double>(rt.GetMovie().Definition().File().Bytes.size()));
 }
@@ -429,6 +442,7 @@ void InstallMovieClip(Runtime& rt) {
     rt.Method(proto, "localToGlobal", LocalToGlobal);
     rt.Method(proto, "globalToLocal", GlobalToLocal);
     rt.Method(proto, "hitTest", HitTest);
+    rt.Method(proto, "setMask", SetMask);
     rt.Method(proto, "getBytesLoaded", BytesTotal);
     rt.Method(proto, "getBytesTotal", BytesTotal);
     rt.Method(proto, "clear", Clear);

@@ -454,11 +454,24 @@ TEST(ScriptRuntime, RunawayScriptsAreCutOffAndTheMoviePlaysOn) {
 }
 
 // _root.method(args...) as a listing, its result dropped.
-std::string RootCall(const std::string& method, std::vector<std::string> args) {
+// target.method(args...), its result dropped; args are push literals.
+std::string CallOn(const std::string& target, const std::string& method, std::vector<std::string> args) {
     std::string pushes;
     for (auto it = args.rbegin(); it != args.rend(); ++it) pushes += (pushes.empty() ? "" : ", ") + *it;
-    return "push " + (pushes.empty() ? "" : pushes + ", ") + std::to_string(args.size()) +
-           ", \"_root\"\ngetVariable\npush \"" + method + "\"\ncallMethod\npop\n";
+    return "push " + (pushes.empty() ? "" : pushes + ", ") + std::to_string(args.size()) + ", \"" + target +
+           "\"\ngetVariable\npush \"" + method + "\"\ncallMethod\npop\n";
+}
+
+std::string RootCall(const std::string& method, std::vector<std::string> args) {
+    return CallOn("_root", method, std::move(args));
+}
+
+// A filled square drawn into `target` from (x, y), `size` pixels a side.
+std::string DrawSquare(const std::string& target, const std::string& color, int x, int y, int size) {
+    const std::string x0 = std::to_string(x), y0 = std::to_string(y), x1 = std::to_string(x + size),
+                      y1 = std::to_string(y + size);
+    return CallOn(target, "beginFill", {color}) + CallOn(target, "moveTo", {x0, y0}) + CallOn(target, "lineTo", {x1, y0}) +
+           CallOn(target, "lineTo", {x1, y1}) + CallOn(target, "lineTo", {x0, y1}) + CallOn(target, "endFill", {});
 }
 
 TEST(ScriptRuntime, DrawnShapesFillWhicheverWayTheyGoRound) {
@@ -534,6 +547,34 @@ TEST(ScriptRuntime, GradientFillsPlaceTheirSquareByBoxOrMatrix) {
         EXPECT_GT(red(198, top + 50), 0xE0);
     }
     EXPECT_EQ(image.Pixels[50 * 550 + 350] & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST(ScriptRuntime, AScriptMaskShowsItsClipThroughItsShapeAndIsNotDrawn) {
+    // a: red 0..100; m (a sibling, moved by 20): blue 30..130, so 50..150 on
+    // the stage. a.setMask(m) on frame 1, a.setMask(null) on frame 2.
+    const std::string setup = RootCall("createEmptyMovieClip", {"\"a\"", "10"}) +
+                              RootCall("createEmptyMovieClip", {"\"m\"", "11"}) + DrawSquare("a", "16711680", 0, 0, 100) +
+                              DrawSquare("m", "255", 30, 30, 100) +
+                              "push \"m\"\ngetVariable\npush \"_x\", 20\nsetMember\npush \"m\"\ngetVariable\npush \"_y\", 20\nsetMember\n" +
+                              "push \"m\"\ngetVariable\npush 1, \"a\"\ngetVariable\npush \"setMask\"\ncallMethod\npop\n";
+    const std::string unmask = CallOn("a", "setMask", {"null"});
+    Movie m(ScriptMovie({setup, unmask}), nullptr, 0);
+    movie::StageRenderer renderer(render::Quality::High);
+    auto picture = [&] {
+        render::Image image;
+        image.Resize(550, 400);
+        renderer.Render(m, image);
+        return image;
+    };
+    auto at = [](const render::Image& image, int x, int y) { return image.Pixels[static_cast<size_t>(y) * 550 + x] & 0xFFFFFF; };
+    const render::Image masked = picture();
+    EXPECT_EQ(at(masked, 40, 40), 0xFFFFFFu);   // a, outside the mask
+    EXPECT_EQ(at(masked, 75, 75), 0xFF0000u);   // a, inside it
+    EXPECT_EQ(at(masked, 125, 125), 0xFFFFFFu); // the mask itself
+    m.Tick();
+    const render::Image plain = picture();
+    EXPECT_EQ(at(plain, 40, 40), 0xFF0000u);
+    EXPECT_EQ(at(plain, 125, 125), 0x0000FFu);
 }
 
 }  // namespace
