@@ -7,7 +7,8 @@ namespace qb::ui {
 QB_CLASS_INFO(MenuItem, Component) {
     Published<MenuItem>(info)
         .String("Caption", &MenuItem::Caption, &MenuItem::SetCaption)
-        .Boolean("Enabled", &MenuItem::Enabled, &MenuItem::SetEnabled);
+        .Boolean("Enabled", &MenuItem::Enabled, &MenuItem::SetEnabled)
+        .Boolean("Checked", &MenuItem::Checked, &MenuItem::SetChecked);
 }
 QB_CLASS_INFO(Menu, Component) {}
 QB_CLASS_INFO(MainMenu, Menu) {}
@@ -35,6 +36,18 @@ void MenuItem::SetCaption(const std::string& c) {
 void MenuItem::SetEnabled(bool v) {
     if (v == enabled_) return;
     enabled_ = v;
+    Changed();
+}
+
+void MenuItem::SetChecked(bool v) {
+    if (v == checked_) return;
+    checked_ = v;
+    Changed();
+}
+
+void MenuItem::SetCaptionCodePage(unsigned cp) {
+    if (cp == captionCodePage_) return;
+    captionCodePage_ = cp;
     Changed();
 }
 

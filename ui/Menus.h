@@ -14,6 +14,14 @@ public:
     void SetCaption(const std::string& c);
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool v);
+    // A check mark beside the caption.
+    bool Checked() const { return checked_; }
+    void SetChecked(bool v);
+    // The code page the caption is written in when it is not the window's:
+    // a language's own name stays readable in a menu of another language.
+    // 0 follows the window.
+    unsigned CaptionCodePage() const { return captionCodePage_; }
+    void SetCaptionCodePage(unsigned cp);
     const std::string& ShortCut() const { return shortCut_; }  // shown right of the caption ("F1")
     void SetShortCut(const std::string& s) { shortCut_ = s; }
     void Add(MenuItem& child);
@@ -30,6 +38,8 @@ private:
     void Changed();
     std::string caption_, shortCut_;
     bool enabled_ = true;
+    bool checked_ = false;
+    unsigned captionCodePage_ = 0;
     std::vector<MenuItem*> items_;
     MenuItem* parent_ = nullptr;
 };

@@ -94,9 +94,9 @@ bool IsOwnClassWindow(HWND h) {
 HMENU BuildMenu(const MenuItem& root, bool popup, std::vector<MenuItem*>& ids, UINT cp) {
     HMENU m = popup ? CreatePopupMenu() : CreateMenu();
     for (MenuItem* item : root.Items()) {
-        std::wstring text = Widen(item->Caption(), cp);
+        std::wstring text = Widen(item->Caption(), item->CaptionCodePage() ? item->CaptionCodePage() : cp);
         if (!item->ShortCut().empty()) text += L"\t" + Widen(item->ShortCut(), cp);
-        UINT flags = item->Enabled() ? MF_ENABLED : MF_GRAYED;
+        UINT flags = (item->Enabled() ? MF_ENABLED : MF_GRAYED) | (item->Checked() ? MF_CHECKED : MF_UNCHECKED);
         if (item->Caption() == "-") {
             AppendMenuW(m, MF_SEPARATOR, 0, nullptr);
         } else if (!item->Items().empty()) {
@@ -549,6 +549,23 @@ void WinPeer::SetHot(ui::Control* c) {
     if (auto* g = dynamic_cast<GraphicControl*>(c)) g->MouseEnter();
 }
 
+bool WinPeer::LeaveWatched() const {
+    TRACKMOUSEEVENT now{sizeof(now), TME_QUERY, nullptr, 0};
+    return TrackMouseEvent(&now) && now.hwndTrack == hwnd_ && (now.dwFlags & TME_LEAVE);
+}
+
+void WinPeer::WatchForLeave() {
+    // Asked again on every move rather than remembered: the system keeps one
+    // watch per thread, which another window's request quietly replaces.
+    if (LeaveWatched()) return;
+    TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, hwnd_, 0};
+    TrackMouseEvent(&tme);
+    // A pointer already gone by the time its last move here is read gets no
+    // watch (and, on some systems, no leave ever): it left, so say so now.
+    // While the mouse is captured the moves keep coming anyway.
+    if (!LeaveWatched() && GetCapture() != hwnd_) PostMessageW(hwnd_, WM_MOUSELEAVE, 0, 0);
+}
+
 void WinPeer::MouseMessage(UINT msg, WPARAM wp, LPARAM lp) {
     int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
     auto& kids = control_.Children();
@@ -557,15 +574,11 @@ void WinPeer::MouseMessage(UINT msg, WPARAM wp, LPARAM lp) {
     if (hot_ && std::find(kids.begin(), kids.end(), hot_) == kids.end()) hot_ = nullptr;
     ui::Control* under = control_.GraphicChildAt(x, y);
     if (msg == WM_MOUSELEAVE) {
-        tracking_ = false;
         SetHot(nullptr);
         return;
     }
-    if (!tracking_) {
-        TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, hwnd_, 0};
-        tracking_ = TrackMouseEvent(&tme);
-    }
     SetHot(under && under->Enabled() ? under : nullptr);
+    if (hot_) WatchForLeave();
     ui::Control* target = capture_ ? capture_ : under;
     auto* g = dynamic_cast<GraphicControl*>(target);
     if (!g || !g->Enabled()) return;

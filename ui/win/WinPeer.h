@@ -53,6 +53,9 @@ private:
     void Paint();
     void MouseMessage(UINT msg, WPARAM wp, LPARAM lp);
     void SetHot(ui::Control* c);
+    // Makes sure the system tells this window when the pointer leaves it.
+    void WatchForLeave();
+    bool LeaveWatched() const;
     void SyncAll();
     void SyncText();
     void SyncItems();
@@ -79,7 +82,6 @@ private:
     std::vector<MenuItem*> menuItems_;
     ui::Control* hot_ = nullptr;
     ui::Control* capture_ = nullptr;
-    bool tracking_ = false;
     bool listSubclassed_ = false;
     int hintItem_ = -1;         // the list item whose hint shows, -1 for none
     std::wstring itemTip_;      // the text handed to the tool tip

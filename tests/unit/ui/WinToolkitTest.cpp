@@ -11,6 +11,7 @@
 #include "ui/Timer.h"
 #include "ui/win/WinPeer.h"
 #include "widgets/ImageButton.h"
+#include "tests/support/WaitFor.h"
 
 // The toolkit over real windows: texts, mouse, accelerators, timers and the
 // modal loop, driven through window messages.
@@ -100,6 +101,30 @@ TEST(WinToolkit, WindowlessButtonGetsMouseAndAccelerator) {
     PostMessageW(h, WM_SYSCHAR, 'q', 0);
     Application::ProcessMessages();
     EXPECT_EQ(clicks, 2);
+}
+
+// A pointer that has already left by the time its last move over a button is
+// read: asking to be told of the leave then comes too late, and the button
+// must still lose its halo.
+TEST(WinToolkit, ButtonLosesItsHaloWhenThePointerLeftBeforeItsMoveWasRead) {
+    Form f;
+    f.SetBounds(0, 0, 200, 100);
+    auto& b = f.Make<TTransparentButton>("B");
+    b.SetParent(&f);
+    b.SetBounds(10, 10, 60, 30);
+    f.Show();
+    HWND h = Hwnd(f);
+    ASSERT_NE(h, nullptr);
+    RECT r{};
+    GetWindowRect(h, &r);
+    SetCursorPos(r.right + 300, r.bottom + 300);
+
+    SendMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(20, 20));
+    EXPECT_TRUE(b.Hot());
+    EXPECT_TRUE(test::WaitFor([&] {
+        Application::ProcessMessages();
+        return !b.Hot();
+    }, std::chrono::seconds(10)));
 }
 
 TEST(WinToolkit, HintsBecomeToolTips) {
