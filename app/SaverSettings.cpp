@@ -115,4 +115,15 @@ void WriteBrowsePaths(const std::string& path, const BrowsePaths& paths) {
     file.Save();
 }
 
+int ReadEditorLanguage(const std::string& path) {
+    const int language = ProfileFile(path).ReadInteger(kOptions, "EditorLanguage", 0);
+    return language == 1 || language == 2 ? language : 0;
+}
+
+void WriteEditorLanguage(const std::string& path, int language) {
+    ProfileFile file(path);
+    file.WriteString(kOptions, "EditorLanguage", std::to_string(language));
+    file.Save();
+}
+
 }  // namespace qb

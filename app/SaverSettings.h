@@ -51,4 +51,11 @@ struct BrowsePaths { std::string FlashPath, SoundPath; };
 BrowsePaths ReadBrowsePaths(const std::string& path);
 void WriteBrowsePaths(const std::string& path, const BrowsePaths& paths);
 
+// The editor's language as the user last chose it (Options, EditorLanguage):
+// 1 English, 2 Simplified Chinese; 0 when never chosen or not one of these,
+// so that the editor keeps its own default.
+int ReadEditorLanguage(const std::string& path);
+// Remembers a choice; only ever called when the user makes one.
+void WriteEditorLanguage(const std::string& path, int language);
+
 }  // namespace qb

@@ -64,7 +64,10 @@ TFlashMainFrm::~TFlashMainFrm() {
 void TFlashMainFrm::DoCreate() {
     SaverUtils::SettingsFilePath = SaverUtils::ExeDir + "Quenbrook.dat";
     MultiLan1->LoadLanguageFile(SaverUtils::DataDir + "Language.ini");
-    MultiLan1->SetActiveLanguage(2);
+    // Simplified Chinese unless the user chose otherwise from the menu.
+    const int chosen = ReadEditorLanguage(SaverUtils::SettingsFilePath);
+    MultiLan1->SetActiveLanguage(chosen ? chosen : 2);
+    ShowLanguageChecks();
     // Before the windows exist: the hint window takes its delay when it is made.
     Application::SetHintPause(50);
     // The small preview lives in the movie page's window.

@@ -43,7 +43,8 @@ public:
     ui::MainMenu* MainMenu1 = nullptr;
     ui::MenuItem *nFile = nullptr, *nFlash = nullptr, *nOptions = nullptr, *nSound = nullptr, *nExit = nullptr,
                  *Project1 = nullptr, *nBuild = nullptr, *nLoad = nullptr, *nSave = nullptr, *nHelp = nullptr,
-                 *nContent = nullptr, *nAbout = nullptr;
+                 *nContent = nullptr, *nAbout = nullptr, *nLanguage = nullptr, *nEnglish = nullptr,
+                 *nChinese = nullptr;
     ui::TabControl* TabControl1 = nullptr;
     ui::PageControl* MainPageControl = nullptr;
     ui::ImageList* ImageList1 = nullptr;
@@ -112,6 +113,9 @@ private:
     void nSaveClick();
     void nContentClick();
     void nAboutClick();
+    // Every window switches at once; the choice is remembered for next time.
+    void ChooseLanguage(int language);
+    void ShowLanguageChecks();
 
     std::string flashPath_, soundPath_;
     std::string lastPreviewed_;

@@ -68,6 +68,7 @@ void TFlashMainFrm::Design() {
                     "TFlashMainFrm.nBuild=&Build and Send{", "TFlashMainFrm.nLoad=&Load Project{",
                     "TFlashMainFrm.nSave=&Save Project As..{", "TFlashMainFrm.nHelp=&Help{",
                     "TFlashMainFrm.nContent=&Content{", "TFlashMainFrm.nAbout=&About...{",
+                    "TFlashMainFrm.nLanguage=Lan&guage{",
                     "TFlashMainFrm.cbAutoPlay=CheckBox{", "TFlashMainFrm.N1=-{", "TFlashMainFrm.N2=-{",
                     "TFlashMainFrm.N3=-{"});
     MultiLan1->SetActiveLanguage(2);
@@ -144,6 +145,14 @@ void TFlashMainFrm::DesignMenu() {
     nLoad->OnClick = [this](Component&) { nLoadClick(); };
     nSave = &Item(*this, *Project1, "nSave", "&Save Project As..");
     nSave->OnClick = [this](Component&) { nSaveClick(); };
+    nLanguage = &Item(*this, root, "nLanguage", "Lan&guage");
+    // Each language's name in its own writing, whatever the menu's language.
+    nEnglish = &Item(*this, *nLanguage, "nEnglish", "&English");
+    nEnglish->SetCaptionCodePage(1252);
+    nEnglish->OnClick = [this](Component&) { ChooseLanguage(1); };
+    nChinese = &Item(*this, *nLanguage, "nChinese", "\xBC\xF2\xCC\xE5\xD6\xD0\xCE\xC4(&C)");  // GB2312
+    nChinese->SetCaptionCodePage(936);
+    nChinese->OnClick = [this](Component&) { ChooseLanguage(2); };
     nHelp = &Item(*this, root, "nHelp", "&Help");
     nContent = &Item(*this, *nHelp, "nContent", "&Content");
     nContent->SetShortCut("F1");

@@ -164,6 +164,17 @@ void TFlashMainFrm::nContentClick() {
     htmlHelp(static_cast<HWND>(Peer()->NativeHandle()), (SaverUtils::DataDir + "Quenbrook.chm").c_str(), displayTopic, 0);
 }
 
+void TFlashMainFrm::ChooseLanguage(int language) {
+    MultiLan1->SetActiveLanguage(language);
+    ShowLanguageChecks();
+    WriteEditorLanguage(SaverUtils::SettingsFilePath, language);
+}
+
+void TFlashMainFrm::ShowLanguageChecks() {
+    nEnglish->SetChecked(MultiLan1->ActiveLanguage() == 1);
+    nChinese->SetChecked(MultiLan1->ActiveLanguage() == 2);
+}
+
 void TFlashMainFrm::nAboutClick() {
     auto about = Form::Create<TAboutForm>();
     about->SetCenterOn(this);

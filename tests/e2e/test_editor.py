@@ -490,3 +490,33 @@ class Editor(E2ECase):
         for page, (chinese, english_shot) in shots.items():
             with open(chinese, "rb") as a, open(english_shot, "rb") as b:
                 self.assertNotEqual(a.read(), b.read(), f"page {page} looks the same in both languages")
+
+    def test_the_language_menu_switches_the_editor_and_is_remembered(self):
+        """Simplified Chinese at first; English chosen from the Language menu
+        shows at once, is written to the settings file and is what the next
+        start shows; the choice can be taken back."""
+        self.write_settings("[Movies]\nC:\\movies\\stars.swf=\n[Options]\nBgColor=16777215\n")
+        self.start()
+        self.colour_at(SMALL_PREVIEW, RED)
+
+        def tabs():
+            return self.desktop.pixels(*self.screen((0, 0)), 300, 24)
+
+        def chosen():
+            return dict(read_settings(self.settings).get("Options", [])).get("EditorLanguage")
+
+        chinese = tabs()
+        self.assertIsNone(chosen())
+        self.keys("alt+g", "e")
+        harness.wait_until("the choice to be written", lambda: chosen() == "1")
+        english = harness.wait_until("the tabs in English", lambda: tabs() != chinese and tabs())
+        self.desktop.screenshot("editor_language_menu_english")
+        self.exit_and_wait()
+
+        self.start()
+        self.colour_at(SMALL_PREVIEW, RED)
+        harness.wait_until("English at the next start", lambda: tabs() == english)
+        self.keys("alt+g", "c")
+        harness.wait_until("Chinese chosen again", lambda: chosen() == "2")
+        harness.wait_until("the tabs in Chinese", lambda: tabs() == chinese)
+        self.exit_and_wait()

@@ -263,6 +263,22 @@ TEST(SaverSettingsTest, BrowsePathsTouchOnlyTheirTwoKeys) {
     EXPECT_EQ(ReadText(dir.File("fresh.dat")), "[Path]\r\nFlashPath=\r\nSoundPath=\r\n");
 }
 
+// The editor's language choice lives beside the options and survives the
+// editor's own saves, which rewrite only the keys they own.
+TEST(SaverSettingsTest, EditorLanguageIsRememberedAndSurvivesSaves) {
+    TempDir dir;
+    const std::string path = dir.File("s.dat");
+    EXPECT_EQ(ReadEditorLanguage(path), 0);  // never chosen
+    WriteEditorLanguage(path, 1);
+    SaveSettings(path, Sample());
+    EXPECT_EQ(ReadEditorLanguage(path), 1);
+    EXPECT_EQ(ReadSettings(path, SettingsReader::Editor).Options, Sample().Options);
+    // What the editor cannot show falls back to its default.
+    for (const char* value : {"0", "3", "-1", "x", ""})
+        EXPECT_EQ(ReadEditorLanguage(dir.Write("v.dat", std::string("[Options]\r\nEditorLanguage=") + value)), 0)
+            << value;
+}
+
 TEST(SaverSettingsTest, DropMissingFilesKeepsTheStoredOrder) {
     std::vector<std::string> paths = {"a", "gone1", "b", "gone2", "gone3", "c"};
     std::vector<std::string> asked;
