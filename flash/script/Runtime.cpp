@@ -477,8 +477,9 @@ void Runtime::RunTimers(double nowMs) {
 void Runtime::MarkRoots(Marker& m) {
     m.Mark(global_);
     for (Object* p : {Protos.Object, Protos.Function, Protos.Array, Protos.String, Protos.Number, Protos.Boolean,
-                      Protos.Date, Protos.MovieClip, Protos.Color})
+                      Protos.Date, Protos.MovieClip, Protos.Color, Protos.XmlNode, Protos.Xml, Protos.LoadVars})
         m.Mark(p);
+    for (const Load& l : loads_) m.Mark(l.Target);
     for (const Timer& t : timers_) {
         m.Mark(t.Fn);
         m.Mark(t.Target);

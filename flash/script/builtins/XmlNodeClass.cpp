@@ -1,0 +1,137 @@
+#include "flash/script/builtins/Builtins.h"
+
+#include "flash/script/xml/XmlNode.h"
+
+#include <algorithm>
+
+namespace qb::script {
+
+namespace {
+
+using xml::AsNode;
+using xml::XmlNodeObject;
+
+Value NodeOrNull(XmlNodeObject* n) { return n ? Value::Obj(n) : Value::Null(); }
+
+// new XMLNode(type, text): an element named `text`, or a text node holding it.
+Value Construct(Runtime& rt, CallArgs& c) {
+    const Value proto = c.Callee ? rt.Get(c.Callee, "prototype") : Value{};
+    const int type = static_cast<int>(rt.ToInteger(c.At(0)));
+    Value text = c.At(1).IsNullish() ? Value::Null() : Value::Str(rt.ToString(c.At(1)));
+    return Value::Obj(XmlNodeObject::Make(rt, proto.IsObject() ? proto.O : rt.Protos.XmlNode, type, std::move(text)));
+}
+
+#define NODE_GETTER(fn, expr)                          \
+    Value fn(Runtime& rt, CallArgs& c) {               \
+        (void)rt;                                      \
+        XmlNodeObject* n = AsNode(c.This);             \
+        return n ? (expr) : Value{};                   \
+    }
+
+NODE_GETTER(FirstChild, NodeOrNull(n->Children.empty() ? nullptr : n->Children.front()))
+NODE_GETTER(LastChild, NodeOrNull(n->Children.empty() ? nullptr : n->Children.back()))
+NODE_GETTER(NextSibling, NodeOrNull(n->Sibling(1)))
+NODE_GETTER(PreviousSibling, NodeOrNull(n->Sibling(-1)))
+NODE_GETTER(ParentNode, NodeOrNull(n->Parent))
+NODE_GETTER(ChildNodes, Value::Obj(n->ChildArray))
+NODE_GETTER(NodeType, Value::Num(n->Type))
+NODE_GETTER(NodeName, n->Name)
+NODE_GETTER(NodeValue, n->NodeValue)
+NODE_GETTER(Attributes, Value::Obj(n->Attributes))
+#undef NODE_GETTER
+
+// The part of the name before and after its colon.
+Value NamePart(Runtime& rt, CallArgs& c, bool prefix) {
+    XmlNodeObject* n = AsNode(c.This);
+    if (!n) return Value{};
+    if (n->Name.IsNullish()) return Value::Null();
+    const std::string name = rt.ToString(n->Name);
+    const size_t colon = name.find(':');
+    if (colon == std::string::npos) return Value::Str(prefix ? "" : name);
+    return Value::Str(prefix ? name.substr(0, colon) : name.substr(colon + 1));
+}
+Value Prefix(Runtime& rt, CallArgs& c) { return NamePart(rt, c, true); }
+Value LocalName(Runtime& rt, CallArgs& c) { return NamePart(rt, c, false); }
+
+// Names and values are text or null.
+Value TextOrNull(Runtime& rt, const Value& v) { return v.IsNullish() ? Value::Null() : Value::Str(rt.ToString(v)); }
+
+Value SetNodeName(Runtime& rt, CallArgs& c) {
+    if (XmlNodeObject* n = AsNode(c.This)) n->Name = TextOrNull(rt, c.At(0));
+    return Value{};
+}
+
+Value SetNodeValue(Runtime& rt, CallArgs& c) {
+    if (XmlNodeObject* n = AsNode(c.This)) n->NodeValue = TextOrNull(rt, c.At(0));
+    return Value{};
+}
+
+Value SetAttributes(Runtime&, CallArgs& c) {
+    XmlNodeObject* n = AsNode(c.This);
+    if (n && c.At(0).IsObject()) n->Attributes = c.At(0).O;
+    return Value{};
+}
+
+Value AppendChild(Runtime&, CallArgs& c) {
+    if (XmlNodeObject* n = AsNode(c.This)) n->Append(AsNode(c.At(0)));
+    return Value{};
+}
+
+// insertBefore(child, before): `before` must be one of this node's children.
+Value InsertBefore(Runtime&, CallArgs& c) {
+    XmlNodeObject* n = AsNode(c.This);
+    XmlNodeObject* before = AsNode(c.At(1));
+    if (!n || !before || before->Parent != n) return Value{};
+    const auto it = std::find(n->Children.begin(), n->Children.end(), before);
+    n->Insert(AsNode(c.At(0)), static_cast<size_t>(it - n->Children.begin()));
+    return Value{};
+}
+
+Value RemoveNode(Runtime&, CallArgs& c) {
+    if (XmlNodeObject* n = AsNode(c.This)) n->Detach();
+    return Value{};
+}
+
+Value CloneNode(Runtime& rt, CallArgs& c) {
+    XmlNodeObject* n = AsNode(c.This);
+    return n ? Value::Obj(n->Clone(rt, rt.ToBool(c.At(0)))) : Value{};
+}
+
+Value HasChildNodes(Runtime&, CallArgs& c) {
+    XmlNodeObject* n = AsNode(c.This);
+    return n ? Value::Bool(!n->Children.empty()) : Value{};
+}
+
+Value ToString(Runtime& rt, CallArgs& c) {
+    XmlNodeObject* n = AsNode(c.This);
+    return n ? Value::Str(n->Markup(rt)) : Value{};
+}
+
+}  // namespace
+
+void InstallXmlNode(Runtime& rt) {
+    Object* proto = rt.Objects().Make<Object>(rt.Protos.Object);
+    rt.Protos.XmlNode = proto;
+    DefineClass(rt, "XMLNode", Construct, Construct, proto);
+    const struct {
+        const char* Name;
+        NativeFn Get;
+        NativeFn Set;
+    } accessors[] = {
+        {"firstChild", FirstChild, nullptr},   {"lastChild", LastChild, nullptr},
+        {"nextSibling", NextSibling, nullptr}, {"previousSibling", PreviousSibling, nullptr},
+        {"parentNode", ParentNode, nullptr},   {"childNodes", ChildNodes, nullptr},
+        {"nodeType", NodeType, nullptr},       {"nodeName", NodeName, SetNodeName},
+        {"nodeValue", NodeValue, SetNodeValue}, {"attributes", Attributes, SetAttributes},
+        {"prefix", Prefix, nullptr},           {"localName", LocalName, nullptr},
+    };
+    for (const auto& a : accessors) Accessor(rt, proto, a.Name, a.Get, a.Set);
+    rt.Method(proto, "appendChild", AppendChild);
+    rt.Method(proto, "insertBefore", InsertBefore);
+    rt.Method(proto, "removeNode", RemoveNode);
+    rt.Method(proto, "cloneNode", CloneNode);
+    rt.Method(proto, "hasChildNodes", HasChildNodes);
+    rt.Method(proto, "toString", ToString);
+}
+
+}  // namespace qb::script

@@ -1,0 +1,163 @@
+#include "flash/script/xml/XmlNode.h"
+
+#include "flash/script/Heap.h"
+#include "flash/script/Runtime.h"
+#include "flash/script/xml/XmlParser.h"
+
+#include <algorithm>
+
+namespace qb::script::xml {
+
+void XmlNodeObject::TraceRefs(Marker& m) {
+    Object::TraceRefs(m);
+    m.Mark(Parent);
+    for (XmlNodeObject* c : Children) m.Mark(c);
+    m.Mark(ChildArray);
+    m.Mark(Attributes);
+}
+
+XmlNodeObject* XmlNodeObject::Make(Runtime& rt, int type, Value nameOrValue) {
+    return Make(rt, NodePrototype(rt), type, std::move(nameOrValue));
+}
+
+XmlNodeObject* XmlNodeObject::Make(Runtime& rt, Object* proto, int type, Value nameOrValue) {
+    auto* n = rt.Objects().Make<XmlNodeObject>(proto);
+    n->Type = type;
+    (type == ElementNode ? n->Name : n->NodeValue) = std::move(nameOrValue);
+    n->ChildArray = rt.NewArray();
+    n->Attributes = rt.NewObject();
+    return n;
+}
+
+bool XmlNodeObject::Insert(XmlNodeObject* child, size_t at) {
+    if (!child) return false;
+    for (const XmlNodeObject* a = this; a; a = a->Parent)
+        if (a == child) return false;
+    if (child->Parent == this) {
+        // Moving within the same parent: the index counts without it.
+        const auto it = std::find(Children.begin(), Children.end(), child);
+        if (static_cast<size_t>(it - Children.begin()) < at) --at;
+    }
+    child->Detach();
+    Children.insert(Children.begin() + static_cast<std::ptrdiff_t>(std::min(at, Children.size())), child);
+    child->Parent = this;
+    SyncArray();
+    return true;
+}
+
+void XmlNodeObject::Detach() {
+    if (!Parent) return;
+    std::erase(Parent->Children, this);
+    Parent->SyncArray();
+    Parent = nullptr;
+}
+
+void XmlNodeObject::ClearChildren() {
+    for (XmlNodeObject* c : Children) c->Parent = nullptr;
+    Children.clear();
+    SyncArray();
+}
+
+XmlNodeObject* XmlNodeObject::Sibling(int step) const {
+    if (!Parent) return nullptr;
+    const auto& kids = Parent->Children;
+    const auto it = std::find(kids.begin(), kids.end(), this);
+    const std::ptrdiff_t i = (it - kids.begin()) + step;
+    return i >= 0 && i < static_cast<std::ptrdiff_t>(kids.size()) ? kids[static_cast<size_t>(i)] : nullptr;
+}
+
+void XmlNodeObject::SyncArray() {
+    if (!ChildArray) return;
+    ChildArray->Elements.clear();
+    for (XmlNodeObject* c : Children) ChildArray->Elements.push_back(Value::Obj(c));
+    ChildArray->Renumber();
+}
+
+XmlNodeObject* XmlNodeObject::Clone(Runtime& rt, bool deep) const {
+    // Level by level rather than by recursion: a script may build a tree
+    // deeper than any stack.
+    auto copy = [&rt](const XmlNodeObject& from) {
+        XmlNodeObject* n = Make(rt, from.Proto, from.Type, Value{});
+        n->Name = from.Name;
+        n->NodeValue = from.NodeValue;
+        for (const Property& p : from.Attributes->Props.Entries())
+            if (!(p.Flags & DontEnum)) rt.Set(n->Attributes, p.Name, p.Getter ? rt.Get(from.Attributes, p.Name) : p.V);
+        return n;
+    };
+    XmlNodeObject* root = copy(*this);
+    if (!deep) return root;
+    std::vector<std::pair<const XmlNodeObject*, XmlNodeObject*>> work{{this, root}};
+    while (!work.empty()) {
+        auto [from, to] = work.back();
+        work.pop_back();
+        for (const XmlNodeObject* c : from->Children) {
+            XmlNodeObject* k = copy(*c);
+            to->Children.push_back(k);
+            k->Parent = to;
+            work.emplace_back(c, k);
+        }
+        to->SyncArray();
+    }
+    return root;
+}
+
+std::string XmlNodeObject::Markup(Runtime& rt) const {
+    std::string out;
+    // An explicit stack: entering a node writes its start, leaving it its end.
+    struct Step {
+        const XmlNodeObject* Node;
+        size_t Next;
+    };
+    std::vector<Step> stack{{this, 0}};
+    while (!stack.empty()) {
+        Step& s = stack.back();
+        const XmlNodeObject& n = *s.Node;
+        const bool named = n.Type == ElementNode && !n.Name.IsNullish();
+        if (s.Next == 0) {
+            if (n.Type != ElementNode) {
+                if (!n.NodeValue.IsNullish()) out += EscapeXml(rt.ToString(n.NodeValue));
+                stack.pop_back();
+                continue;
+            }
+            if (named) {
+                out += '<';
+                out += rt.ToString(n.Name);
+                for (const Property& p : n.Attributes->Props.Entries()) {
+                    if (p.Flags & DontEnum) continue;
+                    out += ' ' + p.Name + "=\"" + EscapeXml(rt.ToString(p.Getter ? rt.Get(n.Attributes, p.Name) : p.V)) + '"';
+                }
+                if (n.Children.empty()) {
+                    out += " />";
+                    stack.pop_back();
+                    continue;
+                }
+                out += '>';
+            }
+        }
+        if (s.Next < n.Children.size()) {
+            const XmlNodeObject* child = n.Children[s.Next++];
+            stack.push_back({child, 0});
+            continue;
+        }
+        if (named) out += "</" + rt.ToString(n.Name) + '>';
+        stack.pop_back();
+    }
+    return out;
+}
+
+XmlNodeObject* AsNode(Object* o) {
+    return o && o->Class() == ObjectClass::XmlNode ? static_cast<XmlNodeObject*>(o) : nullptr;
+}
+
+XmlNodeObject* AsNode(const Value& v) { return v.IsObject() ? AsNode(v.O) : nullptr; }
+
+Object* NodePrototype(Runtime& rt) {
+    const Value ctor = rt.Get(rt.Global(), "XMLNode");
+    if (ctor.IsObject()) {
+        const Value proto = rt.Get(ctor.O, "prototype");
+        if (proto.IsObject()) return proto.O;
+    }
+    return rt.Protos.XmlNode;
+}
+
+}  // namespace qb::script::xml
