@@ -18,7 +18,9 @@ public:
 
     void StartElement(const std::string& name, const std::vector<std::pair<std::string, std::string>>& attrs) override {
         XmlNodeObject* n = XmlNodeObject::Make(rt_, proto_, xml::ElementNode, Value::Str(name));
-        for (const auto& [k, v] : attrs) rt_.Set(n->Attributes, k, Value::Str(v));
+        // Last to first: a for-in loop, newest first, then visits them in
+        // document order.
+        for (auto it = attrs.rbegin(); it != attrs.rend(); ++it) rt_.Set(n->Attributes, it->first, Value::Str(it->second));
         at_->Append(n);
         at_ = n;
     }

@@ -51,6 +51,44 @@ Value NamePart(Runtime& rt, CallArgs& c, bool prefix) {
     return Value::Str(prefix ? name.substr(0, colon) : name.substr(colon + 1));
 }
 Value Prefix(Runtime& rt, CallArgs& c) { return NamePart(rt, c, true); }
+
+// The prefix an attribute declares, if it declares one: "xmlns:p" declares
+// p; "xmlns", "xmlns:" and any other name starting so declare the default.
+bool Declares(const std::string& attr, std::string& prefix) {
+    if (attr.rfind("xmlns", 0) != 0) return false;
+    prefix = attr.size() > 5 && attr[5] == ':' ? attr.substr(6) : "";
+    return true;
+}
+
+// The nearest declaration, this node's first, each node's in document
+// order: the namespace of a prefix, or (`byUri`) the prefix of a namespace.
+Value FindDeclaration(Runtime& rt, XmlNodeObject* n, const std::string& key, bool byUri) {
+    for (; n; n = n->Parent)
+        for (const auto& [name, v] : n->AttributeList(rt)) {
+            std::string prefix;
+            if (!Declares(name, prefix)) continue;
+            const std::string uri = rt.ToString(v);
+            if (byUri ? uri == key : prefix == key) return Value::Str(byUri ? prefix : uri);
+        }
+    return Value::Null();
+}
+
+Value NamespaceForPrefix(Runtime& rt, CallArgs& c) {
+    XmlNodeObject* n = AsNode(c.This);
+    return n ? FindDeclaration(rt, n, rt.ToString(c.At(0)), false) : Value{};
+}
+
+Value PrefixForNamespace(Runtime& rt, CallArgs& c) {
+    XmlNodeObject* n = AsNode(c.This);
+    return n ? FindDeclaration(rt, n, rt.ToString(c.At(0)), true) : Value{};
+}
+
+Value NamespaceUri(Runtime& rt, CallArgs& c) {
+    XmlNodeObject* n = AsNode(c.This);
+    if (!n) return Value{};
+    const Value prefix = NamePart(rt, c, true);
+    return prefix.IsString() ? FindDeclaration(rt, n, prefix.S, false) : Value::Null();
+}
 Value LocalName(Runtime& rt, CallArgs& c) { return NamePart(rt, c, false); }
 
 // Names and values are text or null.
@@ -124,6 +162,7 @@ void InstallXmlNode(Runtime& rt) {
         {"nodeType", NodeType, nullptr},       {"nodeName", NodeName, SetNodeName},
         {"nodeValue", NodeValue, SetNodeValue}, {"attributes", Attributes, SetAttributes},
         {"prefix", Prefix, nullptr},           {"localName", LocalName, nullptr},
+        {"namespaceURI", NamespaceUri, nullptr},
     };
     for (const auto& a : accessors) Accessor(rt, proto, a.Name, a.Get, a.Set);
     rt.Method(proto, "appendChild", AppendChild);
@@ -132,6 +171,8 @@ void InstallXmlNode(Runtime& rt) {
     rt.Method(proto, "cloneNode", CloneNode);
     rt.Method(proto, "hasChildNodes", HasChildNodes);
     rt.Method(proto, "toString", ToString);
+    rt.Method(proto, "getNamespaceForPrefix", NamespaceForPrefix);
+    rt.Method(proto, "getPrefixForNamespace", PrefixForNamespace);
 }
 
 }  // namespace qb::script

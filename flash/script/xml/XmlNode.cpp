@@ -30,14 +30,10 @@ XmlNodeObject* XmlNodeObject::Make(Runtime& rt, Object* proto, int type, Value n
 }
 
 bool XmlNodeObject::Insert(XmlNodeObject* child, size_t at) {
-    if (!child) return false;
+    // A child of this node already stays where it is.
+    if (!child || child->Parent == this) return false;
     for (const XmlNodeObject* a = this; a; a = a->Parent)
         if (a == child) return false;
-    if (child->Parent == this) {
-        // Moving within the same parent: the index counts without it.
-        const auto it = std::find(Children.begin(), Children.end(), child);
-        if (static_cast<size_t>(it - Children.begin()) < at) --at;
-    }
     child->Detach();
     Children.insert(Children.begin() + static_cast<std::ptrdiff_t>(std::min(at, Children.size())), child);
     child->Parent = this;
@@ -122,10 +118,7 @@ std::string XmlNodeObject::Markup(Runtime& rt) const {
             if (named) {
                 out += '<';
                 out += rt.ToString(n.Name);
-                for (const Property& p : n.Attributes->Props.Entries()) {
-                    if (p.Flags & DontEnum) continue;
-                    out += ' ' + p.Name + "=\"" + EscapeXml(rt.ToString(p.Getter ? rt.Get(n.Attributes, p.Name) : p.V)) + '"';
-                }
+                for (const auto& [name, v] : n.AttributeList(rt)) out += ' ' + name + "=\"" + EscapeXml(rt.ToString(v)) + '"';
                 if (n.Children.empty()) {
                     out += " />";
                     stack.pop_back();
@@ -142,6 +135,14 @@ std::string XmlNodeObject::Markup(Runtime& rt) const {
         if (named) out += "</" + rt.ToString(n.Name) + '>';
         stack.pop_back();
     }
+    return out;
+}
+
+std::vector<std::pair<std::string, Value>> XmlNodeObject::AttributeList(Runtime& rt) const {
+    std::vector<std::pair<std::string, Value>> out;
+    const auto& attrs = Attributes->Props.Entries();
+    for (auto it = attrs.rbegin(); it != attrs.rend(); ++it)
+        if (!(it->Flags & DontEnum)) out.emplace_back(it->Name, it->Getter ? rt.Get(Attributes, it->Name) : it->V);
     return out;
 }
 

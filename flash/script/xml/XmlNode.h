@@ -26,8 +26,9 @@ public:
     static XmlNodeObject* Make(Runtime& rt, int type, Value nameOrValue);
     static XmlNodeObject* Make(Runtime& rt, Object* proto, int type, Value nameOrValue);
 
-    // False (and nothing changes) when `child` is this node or holds it:
-    // a tree cannot contain itself. A child with a parent leaves it first.
+    // False (and nothing changes) when `child` is this node or holds it (a
+    // tree cannot contain itself) or is already its child. A child of
+    // another parent leaves it first.
     bool Insert(XmlNodeObject* child, size_t at);
     bool Append(XmlNodeObject* child) { return Insert(child, Children.size()); }
     void Detach();
@@ -37,6 +38,9 @@ public:
     // The markup of this node and below; a document (an element without
     // a name) writes its children alone.
     std::string Markup(Runtime& rt) const;
+    // The attributes in document order (a for-in loop's, newest first:
+    // parsing sets them last to first), each with its value.
+    std::vector<std::pair<std::string, Value>> AttributeList(Runtime& rt) const;
 
     int Type = ElementNode;
     Value Name = Value::Null();
