@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <vector>
 
 namespace qb::script {
 
@@ -67,7 +68,10 @@ void DecodeVariables(Runtime& rt, Object* into, const std::string& text) {
 std::string EncodeVariables(Runtime& rt, Object* from) {
     std::string out;
     if (!from) return out;
-    for (const std::string& name : rt.Keys(from)) {
+    // As a for-in loop visits them: newest first.
+    const std::vector<std::string> names = rt.Keys(from);
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        const std::string& name = *it;
         if (!out.empty()) out += '&';
         out += Escape(name) + '=' + Escape(rt.ToString(rt.Get(from, name)));
     }
