@@ -5,6 +5,7 @@
 #include "flash/script/xml/XmlParser.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace qb::script::xml {
 
@@ -35,17 +36,26 @@ bool XmlNodeObject::Insert(XmlNodeObject* child, size_t at) {
     for (const XmlNodeObject* a = this; a; a = a->Parent)
         if (a == child) return false;
     child->Detach();
-    Children.insert(Children.begin() + static_cast<std::ptrdiff_t>(std::min(at, Children.size())), child);
+    at = std::min(at, Children.size());
+    const bool inStep = ChildArray && ChildArray->Elements.size() == Children.size();
+    Children.insert(Children.begin() + static_cast<std::ptrdiff_t>(at), child);
     child->Parent = this;
-    SyncArray();
+    Renumber(at);
+    // Appending, as parsing does for every node, costs no more than that:
+    // a document of many siblings is built in linear time.
+    if (inStep && at + 1 == Children.size()) ChildArray->Elements.push_back(Value::Obj(child));
+    else SyncArray();
     return true;
 }
 
 void XmlNodeObject::Detach() {
     if (!Parent) return;
-    std::erase(Parent->Children, this);
-    Parent->SyncArray();
-    Parent = nullptr;
+    XmlNodeObject* from = std::exchange(Parent, nullptr);
+    if (Index < from->Children.size() && from->Children[Index] == this) {
+        from->Children.erase(from->Children.begin() + static_cast<std::ptrdiff_t>(Index));
+        from->Renumber(Index);
+    }
+    from->SyncArray();
 }
 
 void XmlNodeObject::ClearChildren() {
@@ -54,12 +64,15 @@ void XmlNodeObject::ClearChildren() {
     SyncArray();
 }
 
+void XmlNodeObject::Renumber(size_t from) {
+    for (size_t i = from; i < Children.size(); ++i) Children[i]->Index = i;
+}
+
 XmlNodeObject* XmlNodeObject::Sibling(int step) const {
     if (!Parent) return nullptr;
     const auto& kids = Parent->Children;
-    const auto it = std::find(kids.begin(), kids.end(), this);
-    const std::ptrdiff_t i = (it - kids.begin()) + step;
-    return i >= 0 && i < static_cast<std::ptrdiff_t>(kids.size()) ? kids[static_cast<size_t>(i)] : nullptr;
+    if (step < 0) return Index > 0 ? kids[Index - 1] : nullptr;
+    return Index + 1 < kids.size() ? kids[Index + 1] : nullptr;
 }
 
 void XmlNodeObject::SyncArray() {
@@ -88,6 +101,7 @@ XmlNodeObject* XmlNodeObject::Clone(Runtime& rt, bool deep) const {
         work.pop_back();
         for (const XmlNodeObject* c : from->Children) {
             XmlNodeObject* k = copy(*c);
+            k->Index = to->Children.size();
             to->Children.push_back(k);
             k->Parent = to;
             work.emplace_back(c, k);

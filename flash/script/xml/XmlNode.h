@@ -33,6 +33,7 @@ public:
     bool Append(XmlNodeObject* child) { return Insert(child, Children.size()); }
     void Detach();
     void ClearChildren();
+    // The next (+1) or previous (-1) child of this node's parent.
     XmlNodeObject* Sibling(int step) const;
     XmlNodeObject* Clone(Runtime& rt, bool deep) const;
     // The markup of this node and below; a document (an element without
@@ -46,12 +47,14 @@ public:
     Value Name = Value::Null();
     Value NodeValue = Value::Null();
     XmlNodeObject* Parent = nullptr;
+    size_t Index = 0;  // its place among the parent's children
     std::vector<XmlNodeObject*> Children;
     ArrayObject* ChildArray = nullptr;
     Object* Attributes = nullptr;
 
 private:
     void SyncArray();
+    void Renumber(size_t from);
     void Markup(Runtime& rt, std::string& out, size_t depth) const;
 };
 

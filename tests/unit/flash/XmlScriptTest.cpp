@@ -203,6 +203,19 @@ TEST(XmlScript, LoadDeliversTheFileOnALaterFrame) {
     EXPECT_EQ(frames[2], Lines{});
 }
 
+TEST(XmlScript, ADocumentOfManySiblingsLoadsWithoutQuadraticWork) {
+    Folders f;
+    std::string big = "<r>";
+    for (int i = 0; i < 200000; ++i) big += "<a/>";
+    f.Dir.Write("movie/big.xml", big + "<b/></r>");
+    // x.onLoad = function () { trace(this.firstChild.childNodes.length); trace(this.firstChild.lastChild.previousSibling.nodeName) }
+    const std::string script = NewXml("x", "") + Path("x") + "push \"onLoad\"\nfunction ()\n" +
+                               Path("this.firstChild.childNodes.length") + "trace\n" +
+                               Path("this.firstChild.lastChild.previousSibling.nodeName") + "trace\nend\nsetMember\n" +
+                               "push \"big.xml\", 1\n" + Path("x") + "push \"load\"\ncallMethod\npop\n";
+    EXPECT_EQ(Frames(script, 2, f.Movie)[1], (Lines{"200001", "a"}));
+}
+
 TEST(XmlScript, LoadOfAnythingOutsideTheMovieFolderFails) {
     Folders f;
     for (const std::string& url : std::vector<std::string>{"../outside.xml", "sub/../../outside.xml", "http://example.com/data.xml",
