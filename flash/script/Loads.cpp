@@ -8,10 +8,14 @@
 
 namespace qb::script {
 
-void Runtime::QueueLoad(Object* target, std::string url, LoadKind kind) {
-    if (!target) return;
+bool Runtime::QueueLoad(Object* target, std::string url, LoadKind kind) {
+    if (!target) return false;
     std::erase_if(loads_, [target](const Load& l) { return l.Target == target; });
+    // Each load may read a large file; a script asking without end gets
+    // no more than this many a frame.
+    if (loads_.size() >= kMaxLoads) return false;
     loads_.push_back({target, std::move(url), kind, movie_.TickCount()});
+    return true;
 }
 
 void Runtime::RunLoads() {

@@ -146,9 +146,10 @@ public:
     // asked: for Data through the target's onData (the text, or undefined
     // when the file could not be read), for ClipVariables as variables of
     // the clip followed by its data event. A new request for a target
-    // replaces the one it had waiting.
+    // replaces the one it had waiting. False when too many wait already.
     enum class LoadKind : uint8_t { Data, ClipVariables };
-    void QueueLoad(Object* target, std::string url, LoadKind kind);
+    bool QueueLoad(Object* target, std::string url, LoadKind kind);
+    static constexpr size_t kMaxLoads = 256;
     void RunLoads();
     bool HasLoads() const { return !loads_.empty(); }
 

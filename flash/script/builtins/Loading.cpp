@@ -6,7 +6,8 @@ namespace qb::script {
 
 namespace {
 
-void Begin(Runtime& rt, Object* target, const Value& url) {
+bool Begin(Runtime& rt, Object* target, const Value& url) {
+    if (!rt.QueueLoad(target, rt.ToString(url), Runtime::LoadKind::Data)) return false;
     rt.Set(target, "loaded", Value::Bool(false));
     Property& loaded = target->Props.Insert("_bytesLoaded");
     loaded.V = Value::Num(0);
@@ -14,21 +15,19 @@ void Begin(Runtime& rt, Object* target, const Value& url) {
     Property& total = target->Props.Insert("_bytesTotal");
     total.V = Value{};
     total.Flags = DontEnum;
-    rt.QueueLoad(target, rt.ToString(url), Runtime::LoadKind::Data);
+    return true;
 }
 
 Value Load(Runtime& rt, CallArgs& c) {
     if (!c.This || c.At(0).IsUndefined()) return Value::Bool(false);
-    Begin(rt, c.This, c.At(0));
-    return Value::Bool(true);
+    return Value::Bool(Begin(rt, c.This, c.At(0)));
 }
 
 // Nothing is sent anywhere: the answer is read as load reads a file, into
 // the target.
 Value SendAndLoad(Runtime& rt, CallArgs& c) {
     if (!c.This || c.At(0).IsUndefined() || !c.At(1).IsObject()) return Value::Bool(false);
-    Begin(rt, c.At(1).O, c.At(0));
-    return Value::Bool(true);
+    return Value::Bool(Begin(rt, c.At(1).O, c.At(0)));
 }
 
 // A movie here has nowhere to send to.
