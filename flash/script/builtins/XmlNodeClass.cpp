@@ -21,24 +21,26 @@ Value Construct(Runtime& rt, CallArgs& c) {
     return Value::Obj(XmlNodeObject::Make(rt, proto.IsObject() ? proto.O : rt.Protos.XmlNode, type, std::move(text)));
 }
 
-#define NODE_GETTER(fn, expr)                          \
-    Value fn(Runtime& rt, CallArgs& c) {               \
-        (void)rt;                                      \
-        XmlNodeObject* n = AsNode(c.This);             \
-        return n ? (expr) : Value{};                   \
-    }
+// A property read from the node behind `this`; other objects have none.
+template <Value (*Read)(XmlNodeObject&)>
+Value Getter(Runtime&, CallArgs& c) {
+    XmlNodeObject* n = AsNode(c.This);
+    return n ? Read(*n) : Value{};
+}
 
-NODE_GETTER(FirstChild, NodeOrNull(n->Children.empty() ? nullptr : n->Children.front()))
-NODE_GETTER(LastChild, NodeOrNull(n->Children.empty() ? nullptr : n->Children.back()))
-NODE_GETTER(NextSibling, NodeOrNull(n->Sibling(1)))
-NODE_GETTER(PreviousSibling, NodeOrNull(n->Sibling(-1)))
-NODE_GETTER(ParentNode, NodeOrNull(n->Parent))
-NODE_GETTER(ChildNodes, Value::Obj(n->ChildArray))
-NODE_GETTER(NodeType, Value::Num(n->Type))
-NODE_GETTER(NodeName, n->Name)
-NODE_GETTER(NodeValue, n->NodeValue)
-NODE_GETTER(Attributes, Value::Obj(n->Attributes))
-#undef NODE_GETTER
+Value Child(XmlNodeObject& n, bool first) {
+    return NodeOrNull(n.Children.empty() ? nullptr : first ? n.Children.front() : n.Children.back());
+}
+Value FirstChild(XmlNodeObject& n) { return Child(n, true); }
+Value LastChild(XmlNodeObject& n) { return Child(n, false); }
+Value NextSibling(XmlNodeObject& n) { return NodeOrNull(n.Sibling(1)); }
+Value PreviousSibling(XmlNodeObject& n) { return NodeOrNull(n.Sibling(-1)); }
+Value ParentNode(XmlNodeObject& n) { return NodeOrNull(n.Parent); }
+Value ChildNodes(XmlNodeObject& n) { return Value::Obj(n.ChildArray); }
+Value NodeType(XmlNodeObject& n) { return Value::Num(n.Type); }
+Value NodeName(XmlNodeObject& n) { return n.Name; }
+Value NodeValue(XmlNodeObject& n) { return n.NodeValue; }
+Value Attributes(XmlNodeObject& n) { return Value::Obj(n.Attributes); }
 
 // The part of the name before and after its colon.
 Value NamePart(Runtime& rt, CallArgs& c, bool prefix) {
@@ -156,11 +158,11 @@ void InstallXmlNode(Runtime& rt) {
         NativeFn Get;
         NativeFn Set;
     } accessors[] = {
-        {"firstChild", FirstChild, nullptr},   {"lastChild", LastChild, nullptr},
-        {"nextSibling", NextSibling, nullptr}, {"previousSibling", PreviousSibling, nullptr},
-        {"parentNode", ParentNode, nullptr},   {"childNodes", ChildNodes, nullptr},
-        {"nodeType", NodeType, nullptr},       {"nodeName", NodeName, SetNodeName},
-        {"nodeValue", NodeValue, SetNodeValue}, {"attributes", Attributes, SetAttributes},
+        {"firstChild", Getter<FirstChild>, nullptr},   {"lastChild", Getter<LastChild>, nullptr},
+        {"nextSibling", Getter<NextSibling>, nullptr}, {"previousSibling", Getter<PreviousSibling>, nullptr},
+        {"parentNode", Getter<ParentNode>, nullptr},   {"childNodes", Getter<ChildNodes>, nullptr},
+        {"nodeType", Getter<NodeType>, nullptr},       {"nodeName", Getter<NodeName>, SetNodeName},
+        {"nodeValue", Getter<NodeValue>, SetNodeValue}, {"attributes", Getter<Attributes>, SetAttributes},
         {"prefix", Prefix, nullptr},           {"localName", LocalName, nullptr},
         {"namespaceURI", NamespaceUri, nullptr},
     };
