@@ -2,6 +2,7 @@
 // markup toString writes back, editing a tree, and loading files from the
 // movie's folder on a later frame (and never from outside it).
 #include "flash/script/LocalFile.h"
+#include "flash/script/Runtime.h"
 #include "flash/script/xml/XmlParser.h"
 #include "tests/support/ActionAssembler.h"
 #include "tests/support/TempDir.h"
@@ -226,6 +227,26 @@ TEST(XmlScript, LoadOfAnythingOutsideTheMovieFolderFails) {
     }
     // A movie without a folder loads nothing.
     EXPECT_EQ(Frames(LoadXml("data.xml"), 2)[1], (Lines{"loaded false", "undefined", "0"}));
+}
+
+TEST(XmlScript, LoadsWaitingAtOnceAreBounded) {
+    Folders f;
+    SwfWriter w(MovieHeader{.Version = 8});
+    w.ShowFrame();
+    w.End();
+    movie::Movie m(LoadMovie(w), nullptr, 0, {}, f.Movie);
+    script::Runtime& rt = m.Scripts();
+    std::vector<script::Object*> targets;
+    for (size_t i = 0; i < script::Runtime::kMaxLoads; ++i) {
+        targets.push_back(rt.NewObject());
+        ASSERT_TRUE(rt.QueueLoad(targets.back(), "data.xml", script::Runtime::LoadKind::Data));
+    }
+    EXPECT_FALSE(rt.QueueLoad(rt.NewObject(), "data.xml", script::Runtime::LoadKind::Data));
+    // A target asking again replaces its own request.
+    EXPECT_TRUE(rt.QueueLoad(targets.front(), "data.xml", script::Runtime::LoadKind::Data));
+    m.Tick();
+    EXPECT_FALSE(rt.HasLoads());
+    EXPECT_TRUE(rt.QueueLoad(rt.NewObject(), "data.xml", script::Runtime::LoadKind::Data));
 }
 
 TEST(LocalFile, ReadsOnlyWithinTheFolder) {
