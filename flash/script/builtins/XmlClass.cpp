@@ -57,6 +57,7 @@ Value Construct(Runtime& rt, CallArgs& c) {
     const Value proto = c.Callee ? rt.Get(c.Callee, "prototype") : Value{};
     XmlNodeObject* doc =
         XmlNodeObject::Make(rt, proto.IsObject() ? proto.O : rt.Protos.Xml, xml::ElementNode, Value::Null());
+    rt.Set(doc, "status", Value::Num(xml::XmlOk));
     if (!c.At(0).IsNullish()) Parse(rt, doc, rt.ToString(c.At(0)));
     return Value::Obj(doc);
 }

@@ -2,6 +2,7 @@
 
 #include "flash/script/Value.h"
 
+#include <cctype>
 #include <cstdlib>
 
 namespace qb::script::xml {
@@ -11,6 +12,14 @@ namespace {
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool StartsWith(std::string_view s, size_t at, std::string_view prefix) { return s.substr(at, prefix.size()) == prefix; }
+
+// End tags match their start without regard to ASCII case.
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
 
 bool AllSpace(std::string_view s) {
     for (char c : s)
@@ -38,7 +47,7 @@ public:
             const int status = s_[pos_] == '<' ? Markup() : Text();
             if (status != XmlOk) return status;
         }
-        return depth_ == 0 ? XmlOk : XmlUnmatchedStart;
+        return open_.empty() ? XmlOk : XmlUnmatchedStart;
     }
 
 private:
@@ -90,12 +99,16 @@ private:
         std::string_view name = s_.substr(pos_ + 2, end - pos_ - 2);
         while (!name.empty() && IsSpace(name.back())) name.remove_suffix(1);
         pos_ = end + 1;
-        if (depth_ == 0) return XmlUnmatchedEnd;
-        if (name != open_.back()) return XmlUnmatchedStart;
-        open_.pop_back();
-        --depth_;
-        sink_.EndElement();
-        return XmlOk;
+        if (!open_.empty() && SameName(name, open_.back())) {
+            open_.pop_back();
+            sink_.EndElement();
+            return XmlOk;
+        }
+        // An element further out of that name was left open inside it;
+        // with none, the end tag has no start.
+        for (const std::string& outer : open_)
+            if (SameName(name, outer)) return XmlUnmatchedStart;
+        return XmlUnmatchedEnd;
     }
 
     size_t Name() {
@@ -134,21 +147,19 @@ private:
             std::string attrName(s_.substr(attrStart, attrLen));
             std::string value = DecodeEntities(s_.substr(pos_, close - pos_));
             pos_ = close + 1;
-            // A repeated name keeps its first place and takes the last value.
+            // A repeated name is ignored: the first one stands.
             bool seen = false;
-            for (auto& [n, v] : attrs)
-                if (n == attrName) v = value, seen = true;
+            for (const auto& a : attrs) seen = seen || a.first == attrName;
             if (!seen) attrs.emplace_back(std::move(attrName), std::move(value));
         }
         const bool empty = s_[pos_] == '/';
         pos_ += empty ? 2 : 1;
-        if (!empty && depth_ >= kMaxDepth) return XmlMalformedElement;
+        if (!empty && open_.size() >= kMaxDepth) return XmlMalformedElement;
         sink_.StartElement(name, attrs);
         if (empty) {
             sink_.EndElement();
         } else {
             open_.push_back(std::move(name));
-            ++depth_;
         }
         return XmlOk;
     }
@@ -157,7 +168,6 @@ private:
     bool ignoreWhite_;
     XmlSink& sink_;
     size_t pos_ = 0;
-    size_t depth_ = 0;
     std::vector<std::string> open_;
 };
 

@@ -33,10 +33,11 @@ enum XmlStatus : int {
 
 // Parses as the player does: lenient, stopping at the first fault with
 // what came before it already told to the sink. Comments and processing
-// instructions other than the declaration are dropped; with ignoreWhite,
-// text of white space alone is too. Nesting deeper than kMaxDepth is a
-// malformed element, so hostile input cannot exhaust the stack of whoever
-// walks the tree.
+// instructions other than the declaration are dropped; end tags match
+// their start in any case; of a repeated attribute the first stands; with
+// ignoreWhite, text of white space alone is dropped too. Nesting deeper
+// than kMaxDepth is a malformed element, so hostile input cannot exhaust
+// the stack of whoever walks the tree.
 int ParseXml(std::string_view text, bool ignoreWhite, XmlSink& sink);
 
 constexpr size_t kMaxDepth = 4096;
