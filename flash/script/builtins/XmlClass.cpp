@@ -19,8 +19,10 @@ public:
     void StartElement(const std::string& name, const std::vector<std::pair<std::string, std::string>>& attrs) override {
         XmlNodeObject* n = XmlNodeObject::Make(rt_, proto_, xml::ElementNode, Value::Str(name));
         // Last to first: a for-in loop, newest first, then visits them in
-        // document order.
-        for (auto it = attrs.rbegin(); it != attrs.rend(); ++it) rt_.Set(n->Attributes, it->first, Value::Str(it->second));
+        // document order. Straight into the map: a name such as __proto__
+        // is only a name here.
+        for (auto it = attrs.rbegin(); it != attrs.rend(); ++it)
+            n->Attributes->Props.Insert(it->first).V = Value::Str(it->second);
         at_->Append(n);
         at_ = n;
     }

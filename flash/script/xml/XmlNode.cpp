@@ -90,7 +90,8 @@ XmlNodeObject* XmlNodeObject::Clone(Runtime& rt, bool deep) const {
         n->Name = from.Name;
         n->NodeValue = from.NodeValue;
         for (const Property& p : from.Attributes->Props.Entries())
-            if (!(p.Flags & DontEnum)) rt.Set(n->Attributes, p.Name, p.Getter ? rt.Get(from.Attributes, p.Name) : p.V);
+            if (!(p.Flags & DontEnum))
+                n->Attributes->Props.Insert(p.Name).V = p.Getter ? rt.Get(from.Attributes, p.Name) : p.V;
         return n;
     };
     XmlNodeObject* root = copy(*this);

@@ -142,6 +142,7 @@ TEST(XmlScript, ToStringWritesBackWhatWasParsedWithEscaping) {
         {"<a x='&amp;' />", "<a x=\"&amp;\" />"},
         {"<?xml version='1.0'?><!DOCTYPE a><a></a>", "<?xml version='1.0'?><!DOCTYPE a><a />"},
         {"<a><!-- gone --> <b>t</b></a>", "<a> <b>t</b></a>"},
+        {"<a __proto__='p' x='1' />", "<a __proto__=\"p\" x=\"1\" />"},
     };
     for (const Case& c : cases) {
         const std::string script = NewXml("x", c.src) + Path("x") + "trace\n" + Path("x.status") + "trace\n";
