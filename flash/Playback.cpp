@@ -36,10 +36,10 @@ bool Playback::Load(const std::string& path) {
         Unload();
         return false;
     }
-    return LoadBytes(std::move(*bytes));
+    return LoadBytes(std::move(*bytes), std::filesystem::path(std::u8string(path.begin(), path.end())).parent_path());
 }
 
-bool Playback::LoadBytes(std::vector<uint8_t> bytes) {
+bool Playback::LoadBytes(std::vector<uint8_t> bytes, std::filesystem::path folder) {
     swf::LoadError error;
     auto def = movie::MovieDef::Load(std::move(bytes), error);
     // Frame 1 (and its scripts) is entered here, outside the lock, so the
@@ -50,7 +50,7 @@ bool Playback::LoadBytes(std::vector<uint8_t> bytes) {
         std::lock_guard lock(mutex_);
         owner = ++soundOwner_;
     }
-    auto next = def ? std::make_unique<movie::Movie>(def, &mixer_, owner) : nullptr;
+    auto next = def ? std::make_unique<movie::Movie>(def, &mixer_, owner, nullptr, std::move(folder)) : nullptr;
     std::unique_ptr<movie::Movie> old;
     {
         std::lock_guard lock(mutex_);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -41,7 +42,8 @@ public:
     // Loads a movie file in place of the current one; false (and no movie,
     // the background alone) when it cannot be read or played.
     bool Load(const std::string& path);
-    bool LoadBytes(std::vector<uint8_t> bytes);
+    // `folder`: where files its scripts load come from (none: nowhere).
+    bool LoadBytes(std::vector<uint8_t> bytes, std::filesystem::path folder = {});
     void Unload();
 
     void Play();

@@ -4,6 +4,7 @@
 #include "player/SystemFonts.h"
 
 #include <cwctype>
+#include <filesystem>
 #include <vector>
 
 namespace qb {
@@ -82,7 +83,8 @@ void TShockwaveFlash::SetMovie(const std::wstring& path) {
         playback_->Unload();
         return;
     }
-    playback_->LoadBytes(ReadFileW(path));
+    // Files its scripts load come from the movie's own folder.
+    playback_->LoadBytes(ReadFileW(path), std::filesystem::path(path).parent_path());
 }
 
 void TShockwaveFlash::SetQuality2(const std::wstring& quality) {

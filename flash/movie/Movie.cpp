@@ -22,8 +22,8 @@ bool WantsFrames(const DisplayObject& d) {
 }  // namespace
 
 Movie::Movie(std::shared_ptr<const MovieDef> def, sound::Mixer* mixer, uint64_t soundOwner,
-             std::function<void(const std::string&)> traceSink)
-    : def_(std::move(def)), traceSink_(std::move(traceSink)), mixer_(mixer), soundOwner_(soundOwner) {
+             std::function<void(const std::string&)> traceSink, std::filesystem::path folder)
+    : def_(std::move(def)), folder_(std::move(folder)), traceSink_(std::move(traceSink)), mixer_(mixer), soundOwner_(soundOwner) {
     startMillis_ = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                              std::chrono::steady_clock::now().time_since_epoch())
                                              .count());
@@ -55,6 +55,7 @@ void Movie::Tick() {
     RunScripts();
     scripts_->RunTimers(MovieMillis());
     scripts_->DeliverSoundEvents();
+    scripts_->RunLoads();
     RunScripts();
     scripts_->CollectIfDue();
 }
@@ -192,7 +193,8 @@ void Movie::RunScripts() {
 }
 
 bool Movie::Idle() const {
-    if (!queue_.empty() || !unloads_.empty() || !inits_.empty() || scripts_->HasTimers())
+    if (!queue_.empty() || !unloads_.empty() || !inits_.empty() || scripts_->HasTimers() ||
+        scripts_->HasLoads())
         return false;
     std::vector<const Clip*> stack{root_.get()};
     while (!stack.empty()) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,14 +29,16 @@ class Movie {
 public:
     // Sounds go to `mixer` (none: the movie is silent) as `soundOwner`'s.
     // Every line trace() prints also goes to `traceSink` as it is printed,
-    // from the first frame's scripts on.
+    // from the first frame's scripts on. Files its scripts load come from
+    // `folder` (none: every load fails).
     explicit Movie(std::shared_ptr<const MovieDef> def, sound::Mixer* mixer = nullptr, uint64_t soundOwner = 0,
-                   std::function<void(const std::string&)> traceSink = {});
+                   std::function<void(const std::string&)> traceSink = {}, std::filesystem::path folder = {});
     Movie(const Movie&) = delete;
     Movie& operator=(const Movie&) = delete;
     ~Movie();
 
     const MovieDef& Definition() const { return *def_; }
+    const std::filesystem::path& Folder() const { return folder_; }
     const std::shared_ptr<const MovieDef>& DefinitionPtr() const { return def_; }
     int Version() const { return def_->File().Version; }
     Clip& Root() { return *root_; }
@@ -76,6 +79,8 @@ public:
     // scripts now waiting, its unload event before them.
     void QueueLoad(const std::shared_ptr<DisplayObject>& obj);
     void QueueUnload(const std::shared_ptr<DisplayObject>& obj);
+    // Variables a clip loaded have arrived: its data event runs now.
+    void DataArrived(DisplayObject& obj) { ClipEvent(obj, EventData, "onData"); }
     // The movie's scripts: its variables and objects.
     script::Runtime& Scripts() { return *scripts_; }
     // Script objects the waiting events hold.
@@ -145,6 +150,7 @@ private:
     void RunScripts();
 
     std::shared_ptr<const MovieDef> def_;
+    std::filesystem::path folder_;
     std::shared_ptr<const int> liveToken_ = std::make_shared<const int>(0);
     movie::Timeline empty_;
     std::unique_ptr<script::Runtime> scripts_;

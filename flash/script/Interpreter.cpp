@@ -513,7 +513,19 @@ private:
                 break;
             }
             case 0x83: break;                   // getURL
-            case 0x9A: Pop(); Pop(); break;     // getURL2: target, then URL
+            case 0x9A: {  // getURL2: target, then URL
+                const uint8_t flags = r.U8();
+                const Value where = Pop();
+                const Value url = Pop();
+                // loadVariables and loadVariablesNum; loading movies and
+                // opening pages are not done here.
+                if (flags & 0x80) {
+                    auto d = TargetOf(where);
+                    if (d && d->AsClip() && !d->Removed)
+                        rt_.QueueLoad(rt_.Face(*d), rt_.ToString(url), Runtime::LoadKind::ClipVariables);
+                }
+                break;
+            }
             case 0x9E: {                        // call: a frame's scripts, now
                 const Value frame = Pop();
                 CallFrame(frame);

@@ -506,9 +506,11 @@ void Runtime::DeliverSoundEvents() {
 void Runtime::MarkRoots(Marker& m) {
     m.Mark(global_);
     for (Object* p : {Protos.Object, Protos.Function, Protos.Array, Protos.String, Protos.Number, Protos.Boolean,
-                      Protos.Date, Protos.MovieClip, Protos.Color, Protos.Sound})
+                      Protos.Date, Protos.MovieClip, Protos.Color, Protos.Sound, Protos.XmlNode, Protos.Xml,
+                      Protos.LoadVars})
         m.Mark(p);
     for (const auto& s : sounding_) m.Mark(s.second);
+    for (const Load& l : loads_) m.Mark(l.Target);
     for (const Timer& t : timers_) {
         m.Mark(t.Fn);
         m.Mark(t.Target);

@@ -43,6 +43,9 @@ struct Prototypes {
     ::qb::script::Object* MovieClip = nullptr;
     ::qb::script::Object* Color = nullptr;
     ::qb::script::Object* Sound = nullptr;
+    ::qb::script::Object* XmlNode = nullptr;
+    ::qb::script::Object* Xml = nullptr;
+    ::qb::script::Object* LoadVars = nullptr;
 };
 
 // The script runtime of one movie: its heap, its global object and the
@@ -154,6 +157,16 @@ public:
         double LL = 100, LR = 0, RL = 0, RR = 100;
     };
     SoundLevels& Levels(uint64_t group) { return soundLevels_[group]; }
+    // Files scripts asked for. Each arrives on a frame after the one that
+    // asked: for Data through the target's onData (the text, or undefined
+    // when the file could not be read), for ClipVariables as variables of
+    // the clip followed by its data event. A new request for a target
+    // replaces the one it had waiting. False when too many wait already.
+    enum class LoadKind : uint8_t { Data, ClipVariables };
+    bool QueueLoad(Object* target, std::string url, LoadKind kind);
+    static constexpr size_t kMaxLoads = 256;
+    void RunLoads();
+    bool HasLoads() const { return !loads_.empty(); }
 
     void Trace(const std::string& line);
     std::mt19937& Random() { return random_; }
@@ -190,6 +203,13 @@ private:
     Heap heap_;
     Object* global_ = nullptr;
     std::vector<Timer> timers_;
+    struct Load {
+        Object* Target = nullptr;
+        std::string Url;
+        LoadKind Kind = LoadKind::Data;
+        uint64_t Tick = 0;  // the frame that asked
+    };
+    std::vector<Load> loads_;
     int nextTimer_ = 1;
     double now_ = 0;
     int depth_ = 0;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -72,7 +73,10 @@ std::unique_ptr<qb::movie::Movie> Open(const Options& o, std::string& error,
                                                      : "not a movie: " + o.Movie;
         return nullptr;
     }
-    return std::make_unique<qb::movie::Movie>(def, nullptr, 0, std::move(traceSink));
+    // Files the movie's scripts load sit beside it.
+    std::filesystem::path folder = std::filesystem::path(o.Movie).parent_path();
+    if (folder.empty()) folder = ".";
+    return std::make_unique<qb::movie::Movie>(def, nullptr, 0, std::move(traceSink), std::move(folder));
 }
 
 // The movie's own size in pixels when no --size is given.

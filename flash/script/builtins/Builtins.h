@@ -21,11 +21,17 @@ void InstallMovieClip(Runtime& rt);
 void InstallColor(Runtime& rt);
 void InstallSound(Runtime& rt);
 void InstallSystem(Runtime& rt);
+void InstallXmlNode(Runtime& rt);
+void InstallXml(Runtime& rt);
+void InstallLoadVars(Runtime& rt);
 
 // A read-only property answered by `fn`, hidden from for-in.
 void DefineGetter(Runtime& rt, Object* on, const std::string& name, NativeFn fn);
 
 // A class constructor on _global with `proto` as its prototype.
+// A property read (and written, with `set`) through built-in functions.
+void Accessor(Runtime& rt, Object* on, const std::string& name, NativeFn get, NativeFn set = nullptr);
+
 FunctionObject* DefineClass(Runtime& rt, const std::string& name, NativeFn call, NativeFn construct, Object* proto);
 
 }  // namespace qb::script

@@ -417,6 +417,16 @@ Value BytesTotal(Runtime& rt, CallArgs&) {
 
 Value Nothing(Runtime&, CallArgs&) { return Value{}; }
 
+// loadVariables(url, method): the variables come on a later frame, from a
+// file beside the movie; nothing is sent.
+Value LoadVariables(Runtime& rt, CallArgs& c) {
+    std::shared_ptr<movie::DisplayObject> keep;
+    movie::Clip* clip = SelfClip(rt, c, keep);
+    if (clip && !clip->Removed && !c.At(0).IsUndefined())
+        rt.QueueLoad(rt.Face(*clip), rt.ToString(c.At(0)), Runtime::LoadKind::ClipVariables);
+    return Value{};
+}
+
 }  // namespace
 
 void InstallMovieClip(Runtime& rt) {
@@ -443,6 +453,7 @@ void InstallMovieClip(Runtime& rt) {
     rt.Method(proto, "globalToLocal", GlobalToLocal);
     rt.Method(proto, "hitTest", HitTest);
     rt.Method(proto, "setMask", SetMask);
+    rt.Method(proto, "loadVariables", LoadVariables);
     rt.Method(proto, "getBytesLoaded", BytesTotal);
     rt.Method(proto, "getBytesTotal", BytesTotal);
     rt.Method(proto, "clear", Clear);

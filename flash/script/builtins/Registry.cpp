@@ -17,6 +17,7 @@ constexpr Entry kBuiltins[] = {
     {"Math", InstallMath},     {"Date", InstallDate},         {"globals", InstallGlobals},
     {"MovieClip", InstallMovieClip}, {"Color", InstallColor},
     {"Sound", InstallSound}, {"system", InstallSystem},
+    {"XMLNode", InstallXmlNode}, {"XML", InstallXml}, {"LoadVars", InstallLoadVars},
 };
 }  // namespace
 
@@ -37,6 +38,13 @@ FunctionObject* DefineClass(Runtime& rt, const std::string& name, NativeFn call,
     rt.GivePrototype(ctor, proto);
     rt.Constant(rt.Global(), name, Value::Obj(ctor), DontEnum);
     return ctor;
+}
+
+void Accessor(Runtime& rt, Object* on, const std::string& name, NativeFn get, NativeFn set) {
+    Property& p = on->Props.Insert(name);
+    p.Getter = rt.NewNative(get);
+    p.Setter = set ? rt.NewNative(set) : nullptr;
+    p.Flags = DontEnum;
 }
 
 }  // namespace qb::script
