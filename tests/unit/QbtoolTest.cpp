@@ -1,6 +1,7 @@
 // qbtool as a user runs it: real processes, real files, exit codes and output.
 #include "platform/FileSystem.h"
 #include "player/MovieFiles.h"
+#include "tests/support/ActionAssembler.h"
 #include "tests/support/SwfWriter.h"
 #include "tests/support/TempDir.h"
 
@@ -260,6 +261,16 @@ TEST(Qbtool, PackageTakesTheProgramFilesFromTheWindowsBuild) {
     auto found = run();
     EXPECT_EQ(found.exitCode, 0) << found.out;
     EXPECT_NE(found.out.find("from the Windows build"), std::string::npos) << found.out;
+}
+
+TEST(Qbtool, TracePrintsEachFramesLinesAndBreaksThemAtCarriageReturns) {
+    test::TempDir tmp;
+    test::SwfWriter w({.Version = 7});
+    w.DoAction(test::Assemble("push \"a\rb\"\ntrace")).ShowFrame();
+    w.DoAction(test::Assemble("push \"c\"\ntrace")).ShowFrame().End();
+    const std::string swf = Quoted(tmp.Write("t.swf", w.Movie()));
+    EXPECT_EQ(RunTool("trace " + swf + " --frames 1").out, "a\nb\n");
+    EXPECT_EQ(RunTool("trace " + swf + " --frames 2").out, "a\nb\nc\n");
 }
 
 TEST(Qbtool, UsageErrors) {

@@ -131,7 +131,10 @@ int TraceCommand(const std::vector<std::string>& args) {
     // Recorded input (mouse and keys) is not played back yet; the movie
     // runs as if nobody touched it.
     std::string error;
-    auto movie = Open(*o, error, [](const std::string& line) {
+    // A carriage return in a traced line ends a line of the log, as the
+    // player's log writes it.
+    auto movie = Open(*o, error, [](std::string line) {
+        std::replace(line.begin(), line.end(), '\r', '\n');
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fputc('\n', stdout);
     });
