@@ -106,21 +106,11 @@ std::shared_ptr<DisplayObject> Clip::Create(uint16_t id, int depth) {
         if (nesting_ >= kMaxNesting) return nullptr;
         obj = std::make_shared<Clip>(movie_, c->Sprite->Timeline, c, id, nesting_ + 1);
     } else if (c->Kind == Character::Kind::Button) {
-        // A still clip holding the button's up state.
+        // A still clip holding the parts of the button's state.
         if (nesting_ >= kMaxNesting) return nullptr;
         auto button = std::make_shared<Clip>(movie_, c->Button->Timeline, c, id, nesting_ + 1);
         button->SetPlaying(false);
-        for (const ButtonDef::Part& part : c->Button->Up) {
-            if (part.CharacterId == id) continue;
-            auto child = button->Create(part.CharacterId, part.Depth);
-            if (!child) continue;
-            child->Matrix = part.Matrix;
-            child->Cx = part.Cx;
-            button->NameIfUnnamed(*child);
-            button->children_[part.Depth] = child;
-            button->namesStale_ = true;
-            if (Clip* k = child->AsClip()) k->Start();
-        }
+        button->ShowButtonState(ButtonDef::State::Up);
         obj = button;
     } else {
         obj = std::make_shared<DisplayObject>(c, id);
@@ -130,6 +120,38 @@ std::shared_ptr<DisplayObject> Clip::Create(uint16_t id, int depth) {
     obj->BornTick = movie_.TickCount();
     obj->LiveToken = movie_.LiveToken();
     return obj;
+}
+
+void Clip::ShowButtonState(ButtonDef::State state) {
+    if (!Char || Char->Kind != Character::Kind::Button) return;
+    const bool first = !buttonShown_;
+    if (!first && state == buttonState_) return;
+    buttonShown_ = true;
+    buttonState_ = state;
+    // A part the new state shares with the old one (same character at the
+    // same depth) stays as it is, so a clip inside it plays on.
+    std::map<int, std::shared_ptr<DisplayObject>> kept;
+    for (const ButtonDef::Part& part : Char->Button->PartsOf(state)) {
+        if (part.CharacterId == CharacterId) continue;
+        auto it = children_.find(part.Depth);
+        std::shared_ptr<DisplayObject> child;
+        if (it != children_.end() && it->second->CharacterId == part.CharacterId) {
+            child = it->second;
+            children_.erase(it);
+        } else {
+            child = Create(part.CharacterId, part.Depth);
+            if (!child) continue;
+            NameIfUnnamed(*child);
+            if (Clip* k = child->AsClip()) k->Start();
+        }
+        child->Matrix = part.Matrix;
+        child->Cx = part.Cx;
+        kept[part.Depth] = child;
+    }
+    for (auto& [depth, child] : children_) Drop(child);
+    children_ = std::move(kept);
+    namesStale_ = true;
+    movie_.MarkDirty();
 }
 
 void Clip::NameIfUnnamed(DisplayObject& obj) {

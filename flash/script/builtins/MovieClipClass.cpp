@@ -339,6 +339,23 @@ Value BytesTotal(Runtime& rt, CallArgs&) {
 
 Value Nothing(Runtime&, CallArgs&) { return Value{}; }
 
+// startDrag(lock, left, top, right, bottom): bounds only when all four are given.
+Value StartDrag(Runtime& rt, CallArgs& c) {
+    auto self = Self(rt, c);
+    if (!self) return Value{};
+    std::optional<movie::InputRouter::Bounds> bounds;
+    if (c.Count() >= 5)
+        bounds = movie::InputRouter::Bounds{rt.ToNumber(c.At(1)) * 20, rt.ToNumber(c.At(2)) * 20,
+                                            rt.ToNumber(c.At(3)) * 20, rt.ToNumber(c.At(4)) * 20};
+    rt.GetMovie().Input().StartDrag(self, rt.ToBool(c.At(0)), bounds);
+    return Value{};
+}
+
+Value StopDrag(Runtime& rt, CallArgs&) {
+    rt.GetMovie().Input().StopDrag();
+    return Value{};
+}
+
 }  // namespace
 
 void InstallMovieClip(Runtime& rt) {
@@ -373,9 +390,8 @@ void InstallMovieClip(Runtime& rt) {
     rt.Method(proto, "moveTo", MoveTo);
     rt.Method(proto, "lineTo", LineTo);
     rt.Method(proto, "curveTo", CurveTo);
-    // Dragging needs the pointer, which a screensaver never follows.
-    rt.Method(proto, "startDrag", Nothing);
-    rt.Method(proto, "stopDrag", Nothing);
+    rt.Method(proto, "startDrag", StartDrag);
+    rt.Method(proto, "stopDrag", StopDrag);
 }
 
 }  // namespace qb::script

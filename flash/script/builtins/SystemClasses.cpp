@@ -61,8 +61,14 @@ Value Initialize(Runtime& rt, CallArgs& c) {
     return Value{};
 }
 
-Value False(Runtime&, CallArgs&) { return Value::Bool(false); }
-Value Zero(Runtime&, CallArgs&) { return Value::Num(0); }
+Value KeyIsDown(Runtime& rt, CallArgs& c) {
+    return Value::Bool(rt.GetMovie().Input().KeyIsDown(static_cast<int>(rt.ToInteger(c.At(0)))));
+}
+Value KeyIsToggled(Runtime& rt, CallArgs& c) {
+    return Value::Bool(rt.GetMovie().Input().KeyToggled(static_cast<int>(rt.ToInteger(c.At(0)))));
+}
+Value KeyCode(Runtime& rt, CallArgs&) { return Value::Num(rt.GetMovie().Input().LastKey()); }
+Value KeyAscii(Runtime& rt, CallArgs&) { return Value::Num(rt.GetMovie().Input().LastChar()); }
 
 Value HideMouse(Runtime& rt, CallArgs&) {
     rt.GetMovie().SetCursorHidden(true);
@@ -95,11 +101,10 @@ void InstallSystem(Runtime& rt) {
     Object* key = rt.NewObject();
     rt.Constant(g, "Key", Value::Obj(key), DontEnum);
     MakeBroadcaster(rt, key);
-    // Nobody presses keys in a movie the screensaver shows: a key ends it.
-    rt.Method(key, "isDown", False);
-    rt.Method(key, "isToggled", False);
-    rt.Method(key, "getCode", Zero);
-    rt.Method(key, "getAscii", Zero);
+    rt.Method(key, "isDown", KeyIsDown);
+    rt.Method(key, "isToggled", KeyIsToggled);
+    rt.Method(key, "getCode", KeyCode);
+    rt.Method(key, "getAscii", KeyAscii);
     const std::pair<const char*, int> codes[] = {
         {"BACKSPACE", 8}, {"TAB", 9},     {"ENTER", 13},    {"SHIFT", 16},   {"CONTROL", 17}, {"CAPSLOCK", 20},
         {"ESCAPE", 27},   {"SPACE", 32},  {"PGUP", 33},     {"PGDN", 34},    {"END", 35},     {"HOME", 36},
