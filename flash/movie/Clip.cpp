@@ -12,6 +12,8 @@ namespace qb::movie {
 void Clip::Start() {
     if (!serial_) serial_ = movie_.NextClipSerial();
     current_ = 1;
+    // A button's parts come once it has its name, so they are numbered after it.
+    if (Char && Char->Kind == Character::Kind::Button) ShowButtonState(buttonState_);
     RunFrame(1, true);
 }
 
@@ -110,7 +112,6 @@ std::shared_ptr<DisplayObject> Clip::Create(uint16_t id, int depth) {
         if (nesting_ >= kMaxNesting) return nullptr;
         auto button = std::make_shared<Clip>(movie_, c->Button->Timeline, c, id, nesting_ + 1);
         button->SetPlaying(false);
-        button->ShowButtonState(ButtonDef::State::Up);
         obj = button;
     } else {
         obj = std::make_shared<DisplayObject>(c, id);
@@ -155,8 +156,11 @@ void Clip::ShowButtonState(ButtonDef::State state) {
 }
 
 void Clip::NameIfUnnamed(DisplayObject& obj) {
-    // Only what the movie leaves unnamed takes a number.
-    if (obj.Name.empty()) obj.Name = "instance" + std::to_string(movie_.NextInstanceNumber());
+    // Only what the movie leaves unnamed takes a number, and only what
+    // scripts can name: clips, buttons and text fields.
+    const bool nameable = !obj.Char || obj.Char->Kind == Character::Kind::Sprite ||
+                          obj.Char->Kind == Character::Kind::Button || obj.Char->Kind == Character::Kind::EditText;
+    if (obj.Name.empty() && nameable) obj.Name = "instance" + std::to_string(movie_.NextInstanceNumber());
 }
 
 void Clip::Drop(const std::shared_ptr<DisplayObject>& obj) {

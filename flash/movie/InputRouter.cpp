@@ -71,6 +71,28 @@ std::vector<std::shared_ptr<Clip>> EventOrder(Clip& root) {
 
 }  // namespace
 
+void InputRouter::Tracked::Set(const std::shared_ptr<DisplayObject>& obj) {
+    *this = Tracked{};
+    if (!obj) return;
+    obj_ = obj;
+    if (obj->Parent) parent_ = obj->Parent->weak_from_this();
+    depth_ = obj->Depth;
+    id_ = obj->CharacterId;
+}
+
+std::shared_ptr<DisplayObject> InputRouter::Tracked::Get(ButtonDef::State state) const {
+    auto obj = obj_.lock();
+    if (obj && !obj->Removed) return obj;
+    auto parent = parent_.lock();
+    if (!parent || parent->Removed || !id_) return nullptr;
+    Clip* clip = parent->AsClip();
+    auto it = clip->Children().find(depth_);
+    if (it == clip->Children().end() || it->second->CharacterId != id_ || it->second->Removed) return nullptr;
+    obj_ = it->second;
+    if (Clip* b = it->second->AsClip(); b && IsButton(*b)) b->ShowButtonState(state);
+    return it->second;
+}
+
 bool InputRouter::Interactive(DisplayObject& obj) const {
     script::Runtime& rt = movie_.Scripts();
     if (IsButton(obj)) return FlagOf(rt, obj, "enabled");
@@ -94,6 +116,13 @@ std::shared_ptr<DisplayObject> InputRouter::PickIn(const std::shared_ptr<Display
                                                    const DisplayObject* except, int depth) const {
     if (depth > kMaxPickDepth || !obj->Visible || obj->Removed || obj.get() == except) return nullptr;
     const MovieDef& def = movie_.Definition();
+    if (!anyClip && IsButton(*obj)) {
+        // A button among a button's parts takes the pointer before it.
+        if (Clip* b = obj->AsClip())
+            for (auto it = b->Children().rbegin(); it != b->Children().rend(); ++it)
+                if (auto found = PickIn(it->second, false, except, depth + 1)) return found;
+        return Interactive(*obj) && HitsObject(def, *obj, x_, y_) ? obj : nullptr;
+    }
     if (!anyClip && Interactive(*obj)) return HitsObject(def, *obj, x_, y_) ? obj : nullptr;
     Clip* clip = obj->AsClip();
     if (!clip || IsButton(*obj)) return nullptr;
@@ -135,8 +164,8 @@ std::shared_ptr<DisplayObject> InputRouter::PickClip(const DisplayObject* except
 }
 
 bool InputRouter::HandCursor() const {
-    auto over = hovered_.lock();
-    if (!over || over->Removed || !Interactive(*over)) return false;
+    auto over = hovered_.Get(shown_);
+    if (!over || !Interactive(*over)) return false;
     return FlagOf(movie_.Scripts(), *over, "useHandCursor");
 }
 
@@ -147,6 +176,7 @@ void InputRouter::StateEvent(const std::shared_ptr<DisplayObject>& target, uint1
     if (IsButton(*target)) {
         const ButtonDef& button = *target->Char->Button;
         if (Clip* b = target->AsClip()) b->ShowButtonState(state);
+        shown_ = state;
         if (sound >= 0 && button.Sounds[static_cast<size_t>(sound)].SoundId)
             movie_.PlaySound(button.Sounds[static_cast<size_t>(sound)].SoundId, button.Sounds[static_cast<size_t>(sound)].Info);
         // A button's scripts run in the timeline that holds it.
@@ -173,22 +203,21 @@ void InputRouter::Broadcast(uint32_t clipEvent, const char* method, const char* 
 
 void InputRouter::UpdateHover() {
     auto over = Pick();
-    auto hovered = hovered_.lock();
-    if (hovered && hovered->Removed) hovered = nullptr;
-    auto pressed = pressed_.lock();
-    if (pressed && pressed->Removed) pressed_.reset(), pressed = nullptr;
+    auto hovered = hovered_.Get(shown_);
+    auto pressed = pressed_.Get(shown_);
     if (pressed) {
         // While held, only the pressed one hears of the pointer.
         const bool was = hovered == pressed, is = over == pressed;
-        hovered_ = over;
+        hovered_.Set(over);
         if (was && !is)
             StateEvent(pressed, ButtonDef::OverDownToOutDown, EventDragOut, "onDragOut", ButtonDef::State::Over, -1);
         else if (!was && is)
             StateEvent(pressed, ButtonDef::OutDownToOverDown, EventDragOver, "onDragOver", ButtonDef::State::Down, -1);
         return;
     }
+    pressed_.Reset();
     if (over == hovered) return;
-    hovered_ = over;
+    hovered_.Set(over);
     if (hovered) StateEvent(hovered, ButtonDef::OverUpToIdle, EventRollOut, "onRollOut", ButtonDef::State::Up, 0);
     if (over && !over->Removed)
         StateEvent(over, ButtonDef::IdleToOverUp, EventRollOver, "onRollOver", ButtonDef::State::Over, 1);
@@ -208,8 +237,8 @@ void InputRouter::Down(double x, double y) {
     down_ = true;
     Broadcast(EventMouseDown, "onMouseDown", "Mouse");
     UpdateHover();
-    if (auto over = hovered_.lock(); over && !over->Removed) {
-        pressed_ = over;
+    if (auto over = hovered_.Get(shown_)) {
+        pressed_.Set(over);
         StateEvent(over, ButtonDef::OverUpToOverDown, EventPress, "onPress", ButtonDef::State::Down, 2);
     }
 }
@@ -218,14 +247,14 @@ void InputRouter::Up(double x, double y) {
     x_ = x, y_ = y;
     down_ = false;
     Broadcast(EventMouseUp, "onMouseUp", "Mouse");
-    auto pressed = pressed_.lock();
-    pressed_.reset();
-    if (pressed && !pressed->Removed) {
+    auto pressed = pressed_.Get(shown_);
+    pressed_.Reset();
+    if (pressed) {
         if (Pick() == pressed) {
-            hovered_ = pressed;
+            hovered_.Set(pressed);
             StateEvent(pressed, ButtonDef::OverDownToOverUp, EventRelease, "onRelease", ButtonDef::State::Over, 3);
         } else {
-            hovered_.reset();
+            hovered_.Reset();
             StateEvent(pressed, ButtonDef::OutDownToIdle, EventReleaseOutside, "onReleaseOutside",
                        ButtonDef::State::Up, -1);
         }
@@ -256,20 +285,32 @@ void InputRouter::KeyUp(int virtualKey, uint32_t ch) {
 void InputRouter::KeyPress(int code) {
     if (!code) return;
     script::Runtime& rt = movie_.Scripts();
-    // Every button and clip on the stage that waits for this key, the
-    // topmost first.
-    for (const auto& c : EventOrder(movie_.Root())) {
-        if (c->Removed) continue;
-        if (IsButton(*c)) {
-            if (!FlagOf(rt, *c, "enabled") || !c->Parent) continue;
-            for (const ButtonDef::Action& a : c->Char->Button->Actions)
-                if (a.Key == code && !c->Removed) rt.RunActions(*c->Parent, a.Code);
-            continue;
+    // The first button or clip waiting for this key takes it: a parent
+    // before what it holds, the topmost first.
+    std::vector<std::shared_ptr<DisplayObject>> stack{movie_.Root().shared_from_this()};
+    for (size_t visited = 0; !stack.empty() && visited < Movie::kMaxObjects; ++visited) {
+        auto obj = stack.back();
+        stack.pop_back();
+        if (obj->Removed) continue;
+        if (IsButton(*obj)) {
+            if (FlagOf(rt, *obj, "enabled") && obj->Parent)
+                for (const ButtonDef::Action& a : obj->Char->Button->Actions)
+                    if (a.Key == code) {
+                        rt.RunActions(*obj->Parent, a.Code);
+                        movie_.RunPendingScripts();
+                        return;
+                    }
+        } else if (Clip* c = obj->AsClip()) {
+            for (const ClipAction& a : obj->Actions)
+                if ((a.Events & EventKeyPress) && a.Key == code) {
+                    rt.RunActions(*c, a.Code);
+                    movie_.RunPendingScripts();
+                    return;
+                }
         }
-        for (const ClipAction& a : c->Actions)
-            if ((a.Events & EventKeyPress) && a.Key == code && !c->Removed) rt.RunActions(*c, a.Code);
+        if (Clip* c = obj->AsClip())
+            for (const auto& [depth, child] : c->Children()) stack.push_back(child);
     }
-    movie_.RunPendingScripts();
 }
 
 void InputRouter::StartDrag(const std::shared_ptr<DisplayObject>& obj, bool lock, std::optional<Bounds> bounds) {

@@ -61,6 +61,23 @@ private:
         double OffsetX = 0, OffsetY = 0;
         std::optional<Bounds> Limits;
     };
+    // What the pointer is over or has pressed. A button the timeline takes
+    // away and puts back (same character, same depth, same parent) is the
+    // same button to the pointer: it gets no second roll over.
+    class Tracked {
+    public:
+        void Set(const std::shared_ptr<DisplayObject>& obj);
+        void Reset() { *this = Tracked{}; }
+        // The object, or the one that took its place (shown in `state`
+        // if a button); null when gone.
+        std::shared_ptr<DisplayObject> Get(ButtonDef::State state) const;
+
+    private:
+        mutable std::weak_ptr<DisplayObject> obj_;
+        std::weak_ptr<DisplayObject> parent_;
+        int depth_ = 0;
+        uint16_t id_ = 0;
+    };
     void FollowDrag();
     void UpdateHover();
     // A change of a button's or clip-as-button's state.
@@ -77,7 +94,8 @@ private:
     Movie& movie_;
     double x_ = 0, y_ = 0;
     bool down_ = false;
-    std::weak_ptr<DisplayObject> hovered_, pressed_;
+    Tracked hovered_, pressed_;
+    ButtonDef::State shown_ = ButtonDef::State::Up;  // what a tracked button shows
     Drag drag_;
     std::bitset<256> keys_, toggled_;
     int lastKey_ = 0;
