@@ -191,13 +191,14 @@ void InputRouter::StateEvent(const std::shared_ptr<DisplayObject>& target, uint1
     movie_.RunPendingScripts();
 }
 
-void InputRouter::Broadcast(uint32_t clipEvent, const char* method, const char* listeners, int wheel) {
-    if (clipEvent)
+void InputRouter::Broadcast(uint32_t clipEvent, const char* method, const char* broadcaster, const char* listenerMethod,
+                            int wheel) {
+    if (clipEvent || method)
         for (const auto& c : EventOrder(movie_.Root()))
             if (!c->Removed) movie_.RunClipEvent(*c, clipEvent, method);
     std::vector<script::Value> args;
     if (wheel) args.push_back(script::Value::Num(wheel));
-    movie_.Scripts().NotifyListeners(listeners, method, args);
+    movie_.Scripts().NotifyListeners(broadcaster, listenerMethod, args);
     movie_.RunPendingScripts();
 }
 
@@ -228,14 +229,14 @@ void InputRouter::Move(double x, double y) {
     x_ = x, y_ = y;
     if (!moved) return;
     FollowDrag();
-    Broadcast(EventMouseMove, "onMouseMove", "Mouse");
+    Broadcast(EventMouseMove, "onMouseMove", "Mouse", "onMouseMove");
     UpdateHover();
 }
 
 void InputRouter::Down(double x, double y) {
     x_ = x, y_ = y;
     down_ = true;
-    Broadcast(EventMouseDown, "onMouseDown", "Mouse");
+    Broadcast(EventMouseDown, "onMouseDown", "Mouse", "onMouseDown");
     UpdateHover();
     if (auto over = hovered_.Get(shown_)) {
         pressed_.Set(over);
@@ -246,7 +247,7 @@ void InputRouter::Down(double x, double y) {
 void InputRouter::Up(double x, double y) {
     x_ = x, y_ = y;
     down_ = false;
-    Broadcast(EventMouseUp, "onMouseUp", "Mouse");
+    Broadcast(EventMouseUp, "onMouseUp", "Mouse", "onMouseUp");
     auto pressed = pressed_.Get(shown_);
     pressed_.Reset();
     if (pressed) {
@@ -262,7 +263,7 @@ void InputRouter::Up(double x, double y) {
     UpdateHover();
 }
 
-void InputRouter::Wheel(int delta) { Broadcast(0, "onMouseWheel", "Mouse", delta); }
+void InputRouter::Wheel(int delta) { Broadcast(0, nullptr, "Mouse", "onMouseWheel", delta); }
 
 void InputRouter::KeyDown(int virtualKey, uint32_t ch) {
     if (virtualKey >= 0 && virtualKey < 256) {
@@ -271,19 +272,90 @@ void InputRouter::KeyDown(int virtualKey, uint32_t ch) {
     }
     lastKey_ = virtualKey;
     lastChar_ = ch;
-    KeyPress(KeyPressCode(virtualKey, ch));
-    Broadcast(EventKeyDown, "onKeyDown", "Key");
+    if (auto focus = Focus()) {
+        movie_.Scripts().RunEvent(*focus, "onKeyDown");
+        movie_.RunPendingScripts();
+    }
+    // onClipEvent(keyDown) reaches every clip; the method only the focus.
+    Broadcast(EventKeyDown, nullptr, "Key", "onKeyDown");
+    const bool taken = KeyPress(KeyPressCode(virtualKey, ch));
+    if (virtualKey == 9) {
+        MoveFocus(KeyIsDown(16));
+    } else if (virtualKey == 32 && !taken) {
+        // Space clicks what has the focus.
+        if (auto focus = Focus(); focus && Interactive(*focus)) {
+            StateEvent(focus, ButtonDef::OverUpToOverDown, EventPress, "onPress", ButtonDef::State::Down, 2);
+            if (!focus->Removed)
+                StateEvent(focus, ButtonDef::OverDownToOverUp, EventRelease, "onRelease", ButtonDef::State::Up, 3);
+        }
+    }
 }
 
 void InputRouter::KeyUp(int virtualKey, uint32_t ch) {
     if (virtualKey >= 0 && virtualKey < 256) keys_[virtualKey] = false;
     lastKey_ = virtualKey;
     lastChar_ = ch;
-    Broadcast(EventKeyUp, "onKeyUp", "Key");
+    if (auto focus = Focus()) {
+        movie_.Scripts().RunEvent(*focus, "onKeyUp");
+        movie_.RunPendingScripts();
+    }
+    Broadcast(EventKeyUp, nullptr, "Key", "onKeyUp");
 }
 
-void InputRouter::KeyPress(int code) {
-    if (!code) return;
+std::shared_ptr<DisplayObject> InputRouter::Focus() const {
+    auto f = focus_.lock();
+    return f && !f->Removed ? f : nullptr;
+}
+
+void InputRouter::SetFocus(const std::shared_ptr<DisplayObject>& obj) {
+    auto old = Focus();
+    if (old == obj) return;
+    focus_ = obj;
+    script::Runtime& rt = movie_.Scripts();
+    // No focus is null to scripts.
+    const auto face = [&](DisplayObject* d) { return d ? rt.FaceValue(d) : script::Value::Null(); };
+    if (old) rt.RunEvent(*old, "onKillFocus", {face(obj.get())});
+    if (obj && !obj->Removed) rt.RunEvent(*obj, "onSetFocus", {face(old.get())});
+    rt.NotifyListeners("Selection", "onSetFocus", {face(old.get()), face(obj.get())});
+    movie_.RunPendingScripts();
+}
+
+void InputRouter::MoveFocus(bool back) {
+    // Everything that takes clicks, in reading order of where it is on stage.
+    struct Stop {
+        double Y, X;
+        std::shared_ptr<DisplayObject> Obj;
+    };
+    std::vector<Stop> stops;
+    std::vector<std::shared_ptr<DisplayObject>> stack{movie_.Root().shared_from_this()};
+    for (size_t visited = 0; !stack.empty() && visited < Movie::kMaxObjects; ++visited) {
+        auto obj = stack.back();
+        stack.pop_back();
+        if (obj->Removed || !obj->Visible) continue;
+        if (obj.get() != &movie_.Root() && Interactive(*obj)) {
+            const swf::Matrix m = StageMatrix(*obj);
+            stops.push_back({m.Ty, m.Tx, obj});
+            continue;
+        }
+        if (Clip* c = obj->AsClip(); c && !IsButton(*obj))
+            for (const auto& [depth, child] : c->Children()) stack.push_back(child);
+    }
+    if (stops.empty()) return;
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const Stop& a, const Stop& b) { return a.Y != b.Y ? a.Y < b.Y : a.X < b.X; });
+    auto current = Focus();
+    auto at = std::find_if(stops.begin(), stops.end(), [&](const Stop& s) { return s.Obj == current; });
+    size_t next = 0;
+    if (at == stops.end()) next = back ? stops.size() - 1 : 0;
+    else {
+        const size_t i = static_cast<size_t>(at - stops.begin());
+        next = back ? (i + stops.size() - 1) % stops.size() : (i + 1) % stops.size();
+    }
+    SetFocus(stops[next].Obj);
+}
+
+bool InputRouter::KeyPress(int code) {
+    if (!code) return false;
     script::Runtime& rt = movie_.Scripts();
     // The first button or clip waiting for this key takes it: a parent
     // before what it holds, the topmost first.
@@ -298,19 +370,20 @@ void InputRouter::KeyPress(int code) {
                     if (a.Key == code) {
                         rt.RunActions(*obj->Parent, a.Code);
                         movie_.RunPendingScripts();
-                        return;
+                        return true;
                     }
         } else if (Clip* c = obj->AsClip()) {
             for (const ClipAction& a : obj->Actions)
                 if ((a.Events & EventKeyPress) && a.Key == code) {
                     rt.RunActions(*c, a.Code);
                     movie_.RunPendingScripts();
-                    return;
+                    return true;
                 }
         }
         if (Clip* c = obj->AsClip())
             for (const auto& [depth, child] : c->Children()) stack.push_back(child);
     }
+    return false;
 }
 
 void InputRouter::StartDrag(const std::shared_ptr<DisplayObject>& obj, bool lock, std::optional<Bounds> bounds) {

@@ -49,6 +49,13 @@ public:
     void StopDrag();
     DisplayObject* Dragged() const { return drag_.Object.lock().get(); }
 
+    // What the keyboard is on (Selection.setFocus): it hears onKeyDown and
+    // onKeyUp, Space presses it, Tab moves on. Setting it tells the old one
+    // onKillFocus(new), the new one onSetFocus(old), then Selection's
+    // listeners onSetFocus(old, new).
+    void SetFocus(const std::shared_ptr<DisplayObject>& obj);
+    std::shared_ptr<DisplayObject> Focus() const;
+
     // The topmost button or clip-as-button under the pointer.
     std::shared_ptr<DisplayObject> Pick() const;
     // The clip whose content lies topmost under the pointer, `except` and
@@ -83,10 +90,14 @@ private:
     // A change of a button's or clip-as-button's state.
     void StateEvent(const std::shared_ptr<DisplayObject>& target, uint16_t condition, uint32_t clipEvent,
                     const char* method, ButtonDef::State state, int sound);
-    // onClipEvent and the clips' own handler methods, children first,
-    // the newest first; then the listeners of the Mouse or Key object.
-    void Broadcast(uint32_t clipEvent, const char* method, const char* listeners, int wheel = 0);
-    void KeyPress(int code);
+    // onClipEvent and the clips' own `method` (none: no method), children
+    // first, the newest first; then the listeners of the Mouse or Key object.
+    void Broadcast(uint32_t clipEvent, const char* method, const char* broadcaster, const char* listenerMethod,
+                   int wheel = 0);
+    // Whether a button or clip waited for the key.
+    bool KeyPress(int code);
+    // Tab: the next (or previous) button or clip-as-button in reading order.
+    void MoveFocus(bool back);
     bool Interactive(DisplayObject& obj) const;
     std::shared_ptr<DisplayObject> PickIn(const std::shared_ptr<DisplayObject>& obj, bool anyClip,
                                           const DisplayObject* except, int depth) const;
@@ -97,6 +108,7 @@ private:
     Tracked hovered_, pressed_;
     ButtonDef::State shown_ = ButtonDef::State::Up;  // what a tracked button shows
     Drag drag_;
+    std::weak_ptr<DisplayObject> focus_;
     std::bitset<256> keys_, toggled_;
     int lastKey_ = 0;
     uint32_t lastChar_ = 0;

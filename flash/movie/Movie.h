@@ -61,9 +61,10 @@ public:
     // given. Positions are pixels of the movie's own stage (as its frame
     // rectangle counts them, before any scaling to the window); keys are
     // Windows virtual-key codes with the character the key makes (0: none).
-    void MouseMove(double x, double y) { input_.Move(x * swf::kTwipsPerPixel, y * swf::kTwipsPerPixel); }
-    void MouseDown(double x, double y) { input_.Down(x * swf::kTwipsPerPixel, y * swf::kTwipsPerPixel); }
-    void MouseUp(double x, double y) { input_.Up(x * swf::kTwipsPerPixel, y * swf::kTwipsPerPixel); }
+    // (0, 0) is the frame rectangle's top left corner, wherever the movie put it.
+    void MouseMove(double x, double y) { input_.Move(StageX(x), StageY(y)); }
+    void MouseDown(double x, double y) { input_.Down(StageX(x), StageY(y)); }
+    void MouseUp(double x, double y) { input_.Up(StageX(x), StageY(y)); }
     // Wheel turns in lines, positive away from the user.
     void MouseWheel(int lines) { input_.Wheel(lines); }
     void KeyDown(int virtualKey, uint32_t ch) { input_.KeyDown(virtualKey, ch); }
@@ -155,6 +156,8 @@ private:
     void AdvanceClips();
     void ClipEvent(DisplayObject& obj, uint32_t event, const char* method);
     std::shared_ptr<DisplayObject> FirstInstance(uint16_t id) const;
+    double StageX(double px) const { return px * swf::kTwipsPerPixel + def_->File().FrameRect.XMin; }
+    double StageY(double px) const { return px * swf::kTwipsPerPixel + def_->File().FrameRect.YMin; }
     void RunScripts();
 
     std::shared_ptr<const MovieDef> def_;

@@ -20,6 +20,10 @@ void InstallGlobals(Runtime& rt);
 void InstallMovieClip(Runtime& rt);
 void InstallColor(Runtime& rt);
 void InstallSystem(Runtime& rt);
+void InstallSelection(Runtime& rt);
+
+// Gives an object listeners (addListener, removeListener, broadcastMessage).
+void MakeBroadcaster(Runtime& rt, Object* o);
 
 // A class constructor on _global with `proto` as its prototype.
 FunctionObject* DefineClass(Runtime& rt, const std::string& name, NativeFn call, NativeFn construct, Object* proto);

@@ -46,6 +46,8 @@ Value BroadcastMessage(Runtime& rt, CallArgs& c) {
     return Value::Bool(!targets.empty());
 }
 
+}  // namespace
+
 // AsBroadcaster.initialize(o): o keeps listeners and tells them things.
 void MakeBroadcaster(Runtime& rt, Object* o) {
     Property& l = o->Props.Insert("_listeners");
@@ -55,6 +57,8 @@ void MakeBroadcaster(Runtime& rt, Object* o) {
     rt.Method(o, "removeListener", RemoveListener);
     rt.Method(o, "broadcastMessage", BroadcastMessage);
 }
+
+namespace {
 
 Value Initialize(Runtime& rt, CallArgs& c) {
     if (c.At(0).IsObject()) MakeBroadcaster(rt, c.At(0).O);
