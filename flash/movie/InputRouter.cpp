@@ -224,9 +224,16 @@ void InputRouter::UpdateHover() {
         StateEvent(over, ButtonDef::IdleToOverUp, EventRollOver, "onRollOver", ButtonDef::State::Over, 1);
 }
 
+void InputRouter::AfterFrame() {
+    if (!seen_) return;
+    FollowDrag();
+    UpdateHover();
+}
+
 void InputRouter::Move(double x, double y) {
     const bool moved = x != x_ || y != y_;
     x_ = x, y_ = y;
+    seen_ = true;
     if (!moved) return;
     FollowDrag();
     Broadcast(EventMouseMove, "onMouseMove", "Mouse", "onMouseMove");
@@ -235,7 +242,10 @@ void InputRouter::Move(double x, double y) {
 
 void InputRouter::Down(double x, double y) {
     x_ = x, y_ = y;
-    down_ = true;
+    seen_ = true;
+    // The left button is key 1 to Key.isDown and Key.isToggled.
+    keys_[1] = true;
+    toggled_.flip(1);
     Broadcast(EventMouseDown, "onMouseDown", "Mouse", "onMouseDown");
     UpdateHover();
     if (auto over = hovered_.Get(shown_)) {
@@ -246,7 +256,8 @@ void InputRouter::Down(double x, double y) {
 
 void InputRouter::Up(double x, double y) {
     x_ = x, y_ = y;
-    down_ = false;
+    seen_ = true;
+    keys_[1] = false;
     Broadcast(EventMouseUp, "onMouseUp", "Mouse", "onMouseUp");
     auto pressed = pressed_.Get(shown_);
     pressed_.Reset();

@@ -29,6 +29,9 @@ public:
     void KeyDown(int virtualKey, uint32_t ch);
     void KeyUp(int virtualKey, uint32_t ch);
 
+    // After a frame: what moved under a still pointer is rolled over or out.
+    void AfterFrame();
+
     double X() const { return x_; }
     double Y() const { return y_; }
     bool KeyIsDown(int virtualKey) const { return virtualKey >= 0 && virtualKey < 256 && keys_[virtualKey]; }
@@ -104,7 +107,7 @@ private:
 
     Movie& movie_;
     double x_ = 0, y_ = 0;
-    bool down_ = false;
+    bool seen_ = false;  // the pointer has been over the movie
     Tracked hovered_, pressed_;
     ButtonDef::State shown_ = ButtonDef::State::Up;  // what a tracked button shows
     Drag drag_;

@@ -53,6 +53,7 @@ void Movie::Tick() {
     RunScripts();
     scripts_->RunTimers(MovieMillis());
     RunScripts();
+    input_.AfterFrame();
     scripts_->CollectIfDue();
 }
 

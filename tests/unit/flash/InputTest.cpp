@@ -113,6 +113,17 @@ TEST(Input, ADisabledButtonIgnoresThePointerAndNoHandShowsWhenTurnedOff) {
     }
 }
 
+TEST(Input, AButtonMovingUnderAStillPointerIsRolledOverAfterTheFrame) {
+    Lines lines;
+    Movie m(ButtonMovie(), nullptr, 0, [&](const std::string& l) { lines.push_back(l); });
+    m.MouseMove(400, 400);
+    auto button = m.Root().ChildNamed("b");
+    button->Matrix.Tx = button->Matrix.Ty = (400 - 50) * 20;
+    EXPECT_EQ(lines, Lines{});
+    m.Tick();
+    EXPECT_EQ(lines, Lines{"rollOver"});
+}
+
 // PlaceObject2 of `id` at `depth` with one onClipEvent script for `events`.
 void PlaceWithClipEvent(TagList& tags, uint16_t depth, uint16_t id, uint32_t events, const Bytes& code) {
     ByteWriter w;
