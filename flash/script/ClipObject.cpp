@@ -150,11 +150,11 @@ Value GetDisplayProperty(Runtime& rt, movie::DisplayObject& d, int index) {
         case 19: return Value::Str("HIGH");
         case 20:
         case 21: {
-            // The pointer in the object's own space, whole pixels as the player reports it.
+            // The pointer in the object's own space, to the twip.
             const movie::InputRouter& in = rt.GetMovie().Input();
             double x, y;
             movie::StageMatrix(d).Inverse().Apply(in.X(), in.Y(), x, y);
-            return Value::Num(std::round((index == 20 ? x : y) / 20.0));
+            return Value::Num(std::round(index == 20 ? x : y) / 20.0);
         }
         default: return Value{};
     }

@@ -243,6 +243,10 @@ TEST(Input, ADraggedClipFollowsThePointerInsideItsBounds) {
     EXPECT_EQ(kid->DropTarget, "/pad");
     m.MouseMove(5, 5);
     EXPECT_EQ(at(), (std::pair{50.0, 30.0}));
+    // The pointer in the clip's own space.
+    script::Runtime& rt = m.Scripts();
+    EXPECT_EQ(rt.ToNumber(rt.Get(rt.Face(*kid), "_xmouse")), -45);
+    EXPECT_EQ(rt.ToNumber(rt.Get(rt.Face(*kid), "_ymouse")), -25);
 }
 
 }  // namespace
