@@ -184,6 +184,12 @@ void InputRouter::StateEvent(const std::shared_ptr<DisplayObject>& target, uint1
             for (const ButtonDef::Action& a : button.Actions)
                 if (a.Conditions & condition) rt.RunActions(*parent, a.Code);
     } else if (Clip* c = target->AsClip()) {
+        // A clip acting as a button shows its frames labelled for the state.
+        const char* label = state == ButtonDef::State::Up ? "_up" : state == ButtonDef::State::Over ? "_over" : "_down";
+        if (const int frame = c->Timeline().FindLabel(label)) {
+            c->Goto(frame, false);
+            movie_.RunPendingScripts();
+        }
         for (const ClipAction& a : target->Actions)
             if ((a.Events & clipEvent) && !target->Removed) rt.RunActions(*c, a.Code);
     }

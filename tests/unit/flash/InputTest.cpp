@@ -124,6 +124,46 @@ TEST(Input, AButtonMovingUnderAStillPointerIsRolledOverAfterTheFrame) {
     EXPECT_EQ(lines, Lines{"rollOver"});
 }
 
+TEST(Input, AClipWithButtonHandlersShowsItsLabelledFrames) {
+    // A 3-frame clip labelled _up, _over, _down; its onRelease is set.
+    SwfWriter w;
+    Square(w, 1);
+    TagList sprite;
+    Place(sprite, {.Depth = 1, .Character = 1, .Matrix = MatrixSpec{.A = 10, .D = 10}});
+    Label(sprite, "_up");
+    sprite.ShowFrame();
+    Label(sprite, "_over");
+    sprite.ShowFrame();
+    Label(sprite, "_down");
+    sprite.ShowFrame().End();
+    w.DefineSprite(2, sprite);
+    Place(w, {.Depth = 1, .Character = 2, .Name = std::string("kid")});
+    w.DoAction(Assemble(R"(
+        push "kid"
+        getVariable
+        push "onRelease"
+        function ()
+          push "released"
+          trace
+        end
+        setMember
+    )"));
+    w.ShowFrame();
+    w.End();
+    Lines lines;
+    Movie m(LoadMovie(w), nullptr, 0, [&](const std::string& l) { lines.push_back(l); });
+    movie::Clip* kid = m.Root().ChildNamed("kid")->AsClip();
+    m.MouseMove(5, 5);
+    EXPECT_EQ(kid->CurrentFrame(), 2);
+    m.MouseDown(5, 5);
+    EXPECT_EQ(kid->CurrentFrame(), 3);
+    m.MouseUp(5, 5);
+    EXPECT_EQ(kid->CurrentFrame(), 2);
+    EXPECT_EQ(lines, Lines{"released"});
+    m.MouseMove(100, 100);
+    EXPECT_EQ(kid->CurrentFrame(), 1);
+}
+
 // PlaceObject2 of `id` at `depth` with one onClipEvent script for `events`.
 void PlaceWithClipEvent(TagList& tags, uint16_t depth, uint16_t id, uint32_t events, const Bytes& code) {
     ByteWriter w;
