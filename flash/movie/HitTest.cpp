@@ -92,8 +92,9 @@ bool HitsCharacter(const MovieDef& def, uint16_t id, const swf::Matrix& toStage,
     return false;
 }
 
-bool Hits(const MovieDef& def, const DisplayObject& obj, const swf::Matrix& toStage, double x, double y, int depth) {
-    if (!obj.Visible || obj.Removed || depth > kMaxDepth) return false;
+bool Hits(const MovieDef& def, const DisplayObject& obj, const swf::Matrix& toStage, double x, double y, int depth,
+          bool hidden) {
+    if ((!obj.Visible && !hidden) || obj.Removed || depth > kMaxDepth) return false;
     const Character* c = obj.Char;
     // A button is touched through its hit area, whatever state it shows.
     if (c && c->Button) return HitsCharacter(def, obj.CharacterId, toStage, x, y, depth);
@@ -118,11 +119,11 @@ bool Hits(const MovieDef& def, const DisplayObject& obj, const swf::Matrix& toSt
         const swf::Matrix m = toStage * child->Matrix;
         if (child->ClipDepth > 0) {
             maskedUpTo = child->ClipDepth;
-            maskHit = Hits(def, *child, m, x, y, depth + 1);
+            maskHit = Hits(def, *child, m, x, y, depth + 1, true);
             continue;
         }
         if (d <= maskedUpTo && !maskHit) continue;
-        if (Hits(def, *child, m, x, y, depth + 1)) return true;
+        if (Hits(def, *child, m, x, y, depth + 1, hidden)) return true;
     }
     return false;
 }
@@ -163,8 +164,8 @@ swf::Matrix StageMatrix(const DisplayObject& obj) {
     return m;
 }
 
-bool HitsObject(const MovieDef& def, const DisplayObject& obj, double x, double y) {
-    return Hits(def, obj, StageMatrix(obj), x, y, 0);
+bool HitsObject(const MovieDef& def, const DisplayObject& obj, double x, double y, bool hidden) {
+    return Hits(def, obj, StageMatrix(obj), x, y, 0, hidden);
 }
 
 }  // namespace qb::movie

@@ -15,7 +15,8 @@ swf::Matrix StageMatrix(const DisplayObject& obj);
 
 // Whether the pointer at (x, y) on the stage (twips) touches what an object
 // shows: its shapes and texts (by their outline), what its children show
-// under their masks, a button's hit area. Hidden objects are never touched.
-bool HitsObject(const MovieDef& def, const DisplayObject& obj, double x, double y);
+// under their masks, a button's hit area. Hidden objects are never touched
+// by the pointer; `hidden` true counts them too (as scripts' hitTest does).
+bool HitsObject(const MovieDef& def, const DisplayObject& obj, double x, double y, bool hidden = false);
 
 }  // namespace qb::movie

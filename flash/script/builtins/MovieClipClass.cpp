@@ -2,6 +2,7 @@
 
 #include "flash/movie/Clip.h"
 #include "flash/movie/Drawing.h"
+#include "flash/movie/HitTest.h"
 #include "flash/movie/Movie.h"
 #include "flash/script/ClipObject.h"
 
@@ -246,7 +247,12 @@ Value HitTest(Runtime& rt, CallArgs& c) {
     const Box a = StageBox(*self);
     if (a.Empty) return Value::Bool(false);
     if (c.Count() >= 2) {
-        const double x = rt.ToNumber(c.At(0)) * 20, y = rt.ToNumber(c.At(1)) * 20;
+        // The point is in the root's space.
+        double x, y;
+        rt.GetMovie().Root().Matrix.Apply(rt.ToNumber(c.At(0)) * 20, rt.ToNumber(c.At(1)) * 20, x, y);
+        // shapeFlag: the outline itself rather than its box.
+        if (c.Count() >= 3 && rt.ToBool(c.At(2)))
+            return Value::Bool(movie::HitsObject(rt.GetMovie().Definition(), *self, x, y, true));
         return Value::Bool(x >= a.XMin && x <= a.XMax && y >= a.YMin && y <= a.YMax);
     }
     auto other = rt.DisplayOf(c.At(0));

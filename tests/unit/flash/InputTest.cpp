@@ -164,6 +164,29 @@ TEST(Input, AClipWithButtonHandlersShowsItsLabelledFrames) {
     EXPECT_EQ(kid->CurrentFrame(), 1);
 }
 
+TEST(Input, HitTestWithTheShapeFlagFollowsTheOutline) {
+    // A circle of radius 50 pixels in a clip: its box's corner is off it.
+    SwfWriter w;
+    ShapeBuilder circle;
+    circle.Circle(1000, 1000, 1000, circle.Solid(0x000000FF));
+    Shape(w, 1, circle);
+    TagList sprite;
+    Place(sprite, {.Depth = 1, .Character = 1});
+    sprite.ShowFrame().End();
+    w.DefineSprite(2, sprite);
+    Place(w, {.Depth = 1, .Character = 2, .Name = std::string("kid")});
+    const auto hit = [](int x, int y, bool shape) {
+        return "push " + std::string(shape ? "true" : "false") + ", " + std::to_string(y) + ", " + std::to_string(x) +
+               ", 3, \"kid\"\ngetVariable\npush \"hitTest\"\ncallMethod\ntrace\n";
+    };
+    w.DoAction(Assemble(hit(3, 3, false) + hit(3, 3, true) + hit(50, 50, true) + hit(120, 50, true)));
+    w.ShowFrame();
+    w.End();
+    Lines lines;
+    Movie m(LoadMovie(w), nullptr, 0, [&](const std::string& l) { lines.push_back(l); });
+    EXPECT_EQ(lines, (Lines{"true", "false", "true", "false"}));
+}
+
 // PlaceObject2 of `id` at `depth` with one onClipEvent script for `events`.
 void PlaceWithClipEvent(TagList& tags, uint16_t depth, uint16_t id, uint32_t events, const Bytes& code) {
     ByteWriter w;
