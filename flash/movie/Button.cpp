@@ -34,7 +34,13 @@ void SkipFilters(swf::Reader& r) {
 
 ButtonDef ReadButton(swf::Reader& r, int version) {
     ButtonDef button;
-    if (version >= 2) r.U8(), r.U16();  // menu flag, where the scripts start
+    size_t actionsAt = 0;
+    if (version >= 2) {
+        button.TrackAsMenu = r.U8() & 1;
+        const size_t offsetAt = r.Position();
+        const uint16_t offset = r.U16();
+        if (offset) actionsAt = offsetAt + offset;
+    }
     for (;;) {
         const uint8_t flags = r.U8();
         if (flags == 0 || r.Overrun()) break;
@@ -49,6 +55,30 @@ ButtonDef ReadButton(swf::Reader& r, int version) {
         }
         if (r.Overrun()) break;
         if (flags & 0x01) button.Up.push_back(part);
+        if (flags & 0x02) button.Over.push_back(part);
+        if (flags & 0x04) button.Down.push_back(part);
+        if (flags & 0x08) button.Hit.push_back(part);
+    }
+    if (r.Overrun()) return button;
+    if (version < 2) {
+        // The first form has one script, run as the button is released.
+        const auto code = r.Rest();
+        if (!code.empty()) button.Actions.push_back({ButtonDef::OverDownToOverUp, 0, code});
+        return button;
+    }
+    if (!actionsAt) return button;
+    r.Seek(actionsAt);
+    // Each record gives its size (0 on the last) and its conditions.
+    for (int guard = 0; guard < 4096 && !r.AtEnd(); ++guard) {
+        const size_t at = r.Position();
+        const uint16_t size = r.U16();
+        const uint16_t conditions = r.U16();
+        if (r.Overrun()) break;
+        const auto code = size ? r.Take(size >= 4 ? size - 4u : 0u) : r.Rest();
+        if (r.Overrun()) break;
+        button.Actions.push_back({static_cast<uint16_t>(conditions & 0x1ff), static_cast<uint8_t>(conditions >> 9), code});
+        if (!size) break;
+        r.Seek(at + size);
     }
     return button;
 }

@@ -6,8 +6,7 @@ namespace qb::swf { class Reader; }
 namespace qb::movie {
 
 // Reads DefineButton (version 1) or DefineButton2 after its id. The parts
-// read before any damage are kept; the buttons' scripts are skipped, since
-// nothing here ever presses a button.
+// and scripts read before any damage are kept.
 ButtonDef ReadButton(swf::Reader& r, int version);
 
 // Reads a DefineButtonSound after its button id into the button's sounds;

@@ -17,6 +17,8 @@ uint64_t Clip::Serial() {
 void Clip::Start() {
     Serial();
     current_ = 1;
+    // A button's parts come once it has its name, so they are numbered after it.
+    if (Char && Char->Kind == Character::Kind::Button) ShowButtonState(buttonState_);
     RunFrame(1, true);
 }
 
@@ -111,21 +113,10 @@ std::shared_ptr<DisplayObject> Clip::Create(uint16_t id, int depth) {
         if (nesting_ >= kMaxNesting) return nullptr;
         obj = std::make_shared<Clip>(movie_, c->Sprite->Timeline, c, id, nesting_ + 1);
     } else if (c->Kind == Character::Kind::Button) {
-        // A still clip holding the button's up state.
+        // A still clip holding the parts of the button's state.
         if (nesting_ >= kMaxNesting) return nullptr;
         auto button = std::make_shared<Clip>(movie_, c->Button->Timeline, c, id, nesting_ + 1);
         button->SetPlaying(false);
-        for (const ButtonDef::Part& part : c->Button->Up) {
-            if (part.CharacterId == id) continue;
-            auto child = button->Create(part.CharacterId, part.Depth);
-            if (!child) continue;
-            child->Matrix = part.Matrix;
-            child->Cx = part.Cx;
-            button->NameIfUnnamed(*child);
-            button->children_[part.Depth] = child;
-            button->namesStale_ = true;
-            if (Clip* k = child->AsClip()) k->Start();
-        }
         obj = button;
     } else {
         obj = std::make_shared<DisplayObject>(c, id);
@@ -137,9 +128,44 @@ std::shared_ptr<DisplayObject> Clip::Create(uint16_t id, int depth) {
     return obj;
 }
 
+void Clip::ShowButtonState(ButtonDef::State state) {
+    if (!Char || Char->Kind != Character::Kind::Button) return;
+    const bool first = !buttonShown_;
+    if (!first && state == buttonState_) return;
+    buttonShown_ = true;
+    buttonState_ = state;
+    // A part the new state shares with the old one (same character at the
+    // same depth) stays as it is, so a clip inside it plays on.
+    std::map<int, std::shared_ptr<DisplayObject>> kept;
+    for (const ButtonDef::Part& part : Char->Button->PartsOf(state)) {
+        if (part.CharacterId == CharacterId) continue;
+        auto it = children_.find(part.Depth);
+        std::shared_ptr<DisplayObject> child;
+        if (it != children_.end() && it->second->CharacterId == part.CharacterId) {
+            child = it->second;
+            children_.erase(it);
+        } else {
+            child = Create(part.CharacterId, part.Depth);
+            if (!child) continue;
+            NameIfUnnamed(*child);
+            if (Clip* k = child->AsClip()) k->Start();
+        }
+        child->Matrix = part.Matrix;
+        child->Cx = part.Cx;
+        kept[part.Depth] = child;
+    }
+    for (auto& [depth, child] : children_) Drop(child);
+    children_ = std::move(kept);
+    namesStale_ = true;
+    movie_.MarkDirty();
+}
+
 void Clip::NameIfUnnamed(DisplayObject& obj) {
-    // Only what the movie leaves unnamed takes a number.
-    if (obj.Name.empty()) obj.Name = "instance" + std::to_string(movie_.NextInstanceNumber());
+    // Only what the movie leaves unnamed takes a number, and only what
+    // scripts can name: clips, buttons and text fields.
+    const bool nameable = !obj.Char || obj.Char->Kind == Character::Kind::Sprite ||
+                          obj.Char->Kind == Character::Kind::Button || obj.Char->Kind == Character::Kind::EditText;
+    if (obj.Name.empty() && nameable) obj.Name = "instance" + std::to_string(movie_.NextInstanceNumber());
 }
 
 void Clip::Drop(const std::shared_ptr<DisplayObject>& obj) {

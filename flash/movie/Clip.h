@@ -64,6 +64,10 @@ public:
     std::map<int, std::shared_ptr<DisplayObject>>& Children() { return children_; }
     const std::map<int, std::shared_ptr<DisplayObject>>& Children() const { return children_; }
     std::shared_ptr<DisplayObject> ChildNamed(const std::string& name) const;
+    // A button shows the parts of one of its states.
+    void ShowButtonState(ButtonDef::State state);
+    ButtonDef::State ButtonState() const { return buttonState_; }
+
     // A child's name changed.
     void NamesChanged() { namesStale_ = true; }
 
@@ -91,6 +95,8 @@ private:
     std::map<int, std::shared_ptr<DisplayObject>> children_;
     mutable std::unordered_map<std::string, std::shared_ptr<DisplayObject>> names_;  // lower-cased
     mutable bool namesStale_ = true;
+    ButtonDef::State buttonState_ = ButtonDef::State::Up;
+    bool buttonShown_ = false;
 };
 
 // The object a script's path names from `base`: "/a/b", "_root.a", "../b",

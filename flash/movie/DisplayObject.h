@@ -84,6 +84,9 @@ public:
     };
     std::optional<ScriptTransform> Transform;
     bool Removed = false;  // taken off the stage
+    // Where a drag of it last ended: the slash path of the clip under the
+    // pointer then (_droptarget).
+    std::string DropTarget;
     // What its scripts drew, under its children (shared by a duplicate).
     std::shared_ptr<Drawing> Drawn;
     // setMask: the object this one shows only through, and the one it is

@@ -57,6 +57,7 @@ void Movie::Tick() {
     scripts_->DeliverSoundEvents();
     scripts_->RunLoads();
     RunScripts();
+    input_.AfterFrame();
     scripts_->CollectIfDue();
 }
 
@@ -220,7 +221,11 @@ void Movie::PlaySoundTag(const swf::Tag& tag) {
     uint16_t id = 0;
     if (tag.Code == swf::tags::StartSound) id = r.U16();
     else id = def_->FindExport(r.String());
-    const sound::SoundInfo info = sound::ReadSoundInfo(r);
+    PlaySound(id, sound::ReadSoundInfo(r));
+}
+
+void Movie::PlaySound(uint16_t id, const sound::SoundInfo& info) {
+    if (!mixer_) return;
     const sound::SoundDef* sound = def_->FindSound(id);
     if (!sound) return;
     // The sound shares the definition's life, which holds its bytes.

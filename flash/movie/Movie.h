@@ -1,5 +1,6 @@
 #pragma once
 #include "flash/movie/Clip.h"
+#include "flash/movie/InputRouter.h"
 #include "flash/movie/MovieDef.h"
 #include "flash/sound/Mixer.h"
 
@@ -59,6 +60,24 @@ public:
     int TotalFrames() const { return root_->FrameCount(); }
     void GotoFrame(int frameNum, bool play);
 
+    // The user's input, between frames, each handled at once in the order
+    // given. Positions are pixels of the movie's own stage (as its frame
+    // rectangle counts them, before any scaling to the window); keys are
+    // Windows virtual-key codes with the character the key makes (0: none).
+    // (0, 0) is the frame rectangle's top left corner, wherever the movie put it.
+    void MouseMove(double x, double y) { input_.Move(StageX(x), StageY(y)); }
+    void MouseDown(double x, double y) { input_.Down(StageX(x), StageY(y)); }
+    void MouseUp(double x, double y) { input_.Up(StageX(x), StageY(y)); }
+    // Wheel turns in lines, positive away from the user.
+    void MouseWheel(int lines) { input_.Wheel(lines); }
+    void KeyDown(int virtualKey, uint32_t ch) { input_.KeyDown(virtualKey, ch); }
+    void KeyUp(int virtualKey, uint32_t ch) { input_.KeyUp(virtualKey, ch); }
+    // Whether the pointer should show a hand: it is over a button or a
+    // clip that answers clicks and the movie did not turn the hand off.
+    bool WantsHandCursor() const { return !cursorHidden_ && input_.HandCursor(); }
+    InputRouter& Input() { return input_; }
+    const InputRouter& Input() const { return input_; }
+
     // Whether the picture may have changed since the last TakeDirty.
     bool TakeDirty() { return std::exchange(dirty_, false); }
     // True when ticking would change nothing: no timeline with more than one
@@ -72,6 +91,10 @@ public:
     // For clips and scripts.
     void MarkDirty() { dirty_ = true; }
     void QueueScript(Clip& clip, std::span<const uint8_t> code);
+    // A clip's onClipEvent scripts for `event`, then its `method` if it has one.
+    void RunClipEvent(DisplayObject& obj, uint32_t event, const char* method) { ClipEvent(obj, event, method); }
+    // The scripts and events waiting, run now (after input).
+    void RunPendingScripts() { RunScripts(); }
     // A DoInitAction body (sprite id, then the script): queued the first
     // time only; it runs in the sprite's first instance, or the root.
     void QueueInitScript(std::span<const uint8_t> body);
@@ -111,6 +134,7 @@ public:
     uint64_t StartMillis() const { return startMillis_; }
     // Sound commands of frames and scripts.
     void PlaySoundTag(const swf::Tag& tag);
+    void PlaySound(uint16_t id, const sound::SoundInfo& info);
     void StreamBlock(uint64_t stream, const Timeline& timeline, std::span<const uint8_t> block);
     void StopSounds();
     // Sounds scripts start: `group` is the clip whose Sound objects set
@@ -147,6 +171,8 @@ private:
     void AdvanceClips();
     void ClipEvent(DisplayObject& obj, uint32_t event, const char* method);
     std::shared_ptr<DisplayObject> FirstInstance(uint16_t id) const;
+    double StageX(double px) const { return px * swf::kTwipsPerPixel + def_->File().FrameRect.XMin; }
+    double StageY(double px) const { return px * swf::kTwipsPerPixel + def_->File().FrameRect.YMin; }
     void RunScripts();
 
     std::shared_ptr<const MovieDef> def_;
@@ -175,6 +201,7 @@ private:
     uint64_t soundOwner_;
     uint64_t soundTokens_ = 0;
     uint64_t clipSerials_ = 0;
+    InputRouter input_{*this};
 };
 
 }  // namespace qb::movie

@@ -42,7 +42,8 @@ struct MorphDef {
     swf::ShapeDef At(uint16_t ratio) const;
 };
 
-// A button as it looks when the mouse is away: its "up" state's parts.
+// A button: what it shows in each state, where the pointer meets it, and
+// the scripts and sounds of its changes of state.
 struct ButtonDef {
     struct Part {
         uint16_t CharacterId = 0;
@@ -55,13 +56,27 @@ struct ButtonDef {
         uint16_t SoundId = 0;
         sound::SoundInfo Info;
     };
-    std::vector<Part> Up;
-    // Leaving the pointer, the pointer arriving, pressing, releasing. Kept
-    // but never heard: buttons here never get the pointer (the players pass
-    // input on to the screen saver's host, the editor's preview drops it),
-    // so no button ever changes state.
+    // Changes of state a script answers, as the file's condition bits.
+    enum Condition : uint16_t {
+        IdleToOverUp = 0x1, OverUpToIdle = 0x2, OverUpToOverDown = 0x4, OverDownToOverUp = 0x8,
+        OverDownToOutDown = 0x10, OutDownToOverDown = 0x20, OutDownToIdle = 0x40, IdleToOverDown = 0x80,
+        OverDownToIdle = 0x100,
+    };
+    struct Action {
+        uint16_t Conditions = 0;
+        uint8_t Key = 0;  // a key press's code (0: none)
+        std::span<const uint8_t> Code;
+    };
+    enum class State : uint8_t { Up, Over, Down };
+    std::vector<Part> Up, Over, Down, Hit;
+    std::vector<Action> Actions;
+    bool TrackAsMenu = false;
+    // Leaving the pointer (over to up), the pointer arriving (up to over),
+    // pressing (over to down), releasing (down to over).
     std::array<Sound, 4> Sounds;
     movie::Timeline Timeline;  // none of its own: one still frame
+
+    const std::vector<Part>& PartsOf(State s) const { return s == State::Up ? Up : s == State::Over ? Over : Down; }
 };
 
 struct Character {

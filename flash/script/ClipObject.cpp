@@ -2,6 +2,7 @@
 
 #include "flash/movie/Clip.h"
 #include "flash/movie/Drawing.h"
+#include "flash/movie/HitTest.h"
 #include "flash/movie/Movie.h"
 #include "flash/script/Runtime.h"
 
@@ -141,14 +142,20 @@ Value GetDisplayProperty(Runtime& rt, movie::DisplayObject& d, int index) {
             return Value::Str(path.empty() ? "/" : path);
         }
         case 13: return Value::Str(d.Name);
-        case 14: return Value::Str("");
+        case 14: return Value::Str(d.DropTarget);
         case 15: return Value::Str("file:///movie.swf");
         case 16: return Value::Num(1);
         case 17: return Value::Num(1);
         case 18: return Value::Num(5);
         case 19: return Value::Str("HIGH");
         case 20:
-        case 21: return Value::Num(0);
+        case 21: {
+            // The pointer in the object's own space, to the twip.
+            const movie::InputRouter& in = rt.GetMovie().Input();
+            double x, y;
+            movie::StageMatrix(d).Inverse().Apply(in.X(), in.Y(), x, y);
+            return Value::Num(std::round(index == 20 ? x : y) / 20.0);
+        }
         default: return Value{};
     }
 }

@@ -531,15 +531,18 @@ private:
                 CallFrame(frame);
                 break;
             }
-            case 0x27: {  // startDrag
-                Pop();
-                Pop();
+            case 0x27: {  // startDrag: target, lock, whether bounded, then bottom, right, top, left
+                const auto dragged = TargetOf(Pop());
+                const bool lock = rt_.ToBool(Pop());
+                std::optional<movie::InputRouter::Bounds> bounds;
                 if (rt_.ToBool(Pop())) {
-                    Pop(); Pop(); Pop(); Pop();
+                    const double bottom = PopNum(), right = PopNum(), top = PopNum(), left = PopNum();
+                    bounds = movie::InputRouter::Bounds{left * 20, top * 20, right * 20, bottom * 20};
                 }
+                if (dragged) rt_.GetMovie().Input().StartDrag(dragged, lock, bounds);
                 break;
             }
-            case 0x28: break;  // endDrag
+            case 0x28: rt_.GetMovie().Input().StopDrag(); break;  // endDrag
 
             // The stack.
             case 0x96: {

@@ -440,6 +440,23 @@ void Runtime::RunEvent(movie::DisplayObject& d, const std::string& method, const
     }
 }
 
+void Runtime::NotifyListeners(const std::string& broadcaster, const std::string& method, const std::vector<Value>& args) {
+    Value source = Get(global_, broadcaster);
+    if (!source.IsObject()) return;
+    Value list = Get(source.O, "_listeners");
+    if (!list.IsObject() || list.O->Class() != ObjectClass::Array) return;
+    // Listeners may come and go while they are told.
+    const std::vector<Value> targets = static_cast<ArrayObject*>(list.O)->Elements;
+    for (const Value& t : targets) {
+        try {
+            CallMethod(t, method, args);
+        } catch (const ScriptThrow&) {
+        } catch (const ScriptAbort&) {
+        } catch (const HeapExhausted&) {
+        }
+    }
+}
+
 int Runtime::AddTimer(Timer t) {
     if (timers_.size() >= 10000) return 0;
     t.Id = nextTimer_++;

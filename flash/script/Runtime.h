@@ -122,6 +122,8 @@ public:
     void RunActions(movie::Clip& clip, std::span<const uint8_t> code);
     // clip.method() when the clip's script object has one.
     void RunEvent(movie::DisplayObject& d, const std::string& method, const std::vector<Value>& args = {});
+    // The listeners of a global broadcaster (Key, Mouse) told of an event.
+    void NotifyListeners(const std::string& broadcaster, const std::string& method, const std::vector<Value>& args = {});
     // Timers due by `nowMs` of movie time.
     void RunTimers(double nowMs);
     // Frees unreachable objects when enough were made since the last time.

@@ -273,6 +273,75 @@ TEST(Qbtool, TracePrintsEachFramesLinesAndBreaksThemAtCarriageReturns) {
     EXPECT_EQ(RunTool("trace " + swf + " --frames 2").out, "a\nb\nc\n");
 }
 
+TEST(Qbtool, TracePlaysRecordedInputAfterEachFrame) {
+    // Each frame traces its number; a Mouse listener traces "down" and
+    // Key.getCode() on a key.
+    test::SwfWriter w({.Version = 7});
+    w.DoAction(test::Assemble(R"(
+        push "l"
+        push 0, "Object"
+        newObject
+        setVariable
+        push "l"
+        getVariable
+        push "onMouseDown"
+        function ()
+          push "down"
+          trace
+        end
+        setMember
+        push "l"
+        getVariable
+        push "onKeyDown"
+        function ()
+          push 0, "Key"
+          getVariable
+          push "getCode"
+          callMethod
+          trace
+        end
+        setMember
+        push "l"
+        getVariable
+        push 1, "Mouse"
+        getVariable
+        push "addListener"
+        callMethod
+        pop
+        push "l"
+        getVariable
+        push 1, "Key"
+        getVariable
+        push "addListener"
+        callMethod
+        pop
+        push "frame 1"
+        trace
+    )"));
+    w.ShowFrame();
+    w.DoAction(test::Assemble("push \"frame 2\"\ntrace"));
+    w.ShowFrame();
+    w.DoAction(test::Assemble("push \"frame 3\"\ntrace\nstop"));
+    w.ShowFrame();
+    w.End();
+    test::TempDir tmp;
+    const std::string swf = Quoted(tmp.Write("m.swf", w.Movie()));
+    const std::string input = Quoted(tmp.Write("input.json", std::string(R"([
+        {"type": "MouseDown", "pos": [10.0, 10.0], "btn": "Left"},
+        {"type": "Wait"},
+        {"type": "KeyDown", "key": {"Char": "a"}}, {"type": "TextInput", "codepoint": "a"},
+        {"type": "KeyDown", "key": "Escape"}
+    ])")));
+    auto r = RunTool("trace " + swf + " --frames 3 --input " + input);
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(r.out, "frame 1\ndown\nframe 2\n65\n27\nframe 3\n");
+
+    const std::string bad = Quoted(tmp.Write("bad.json", std::string(R"([{"type": "MouseDown"}])")));
+    auto b = RunTool("trace " + swf + " --frames 3 --input " + bad);
+    EXPECT_EQ(b.exitCode, 1);
+    EXPECT_NE(b.out.find("pos"), std::string::npos) << b.out;
+}
+
 TEST(Qbtool, UsageErrors) {
     EXPECT_EQ(RunTool("").exitCode, 2);
     EXPECT_EQ(RunTool("frobnicate x").exitCode, 2);

@@ -1,5 +1,7 @@
 #include "tools/qbtool/MovieCommands.h"
 
+#include "tools/qbtool/InputScript.h"
+
 #include "flash/movie/Movie.h"
 #include "flash/movie/StageRenderer.h"
 #include "flash/render/Png.h"
@@ -46,6 +48,7 @@ std::optional<Options> Parse(const std::vector<std::string>& args) {
         else if (a == "--size" && more) {
             if (!ParseSize(args[++i], o.Width, o.Height)) return std::nullopt;
         } else if (a == "-o" && more) o.Output = args[++i];
+        else if (a == "--input" && more) o.Input = args[++i];
         else if (a == "--quality" && more) {
             const std::string q = args[++i];
             if (q == "low") o.Quality = qb::render::Quality::Low;
@@ -128,8 +131,16 @@ int BenchCommand(const std::vector<std::string>& args) {
 int TraceCommand(const std::vector<std::string>& args) {
     auto o = Parse(args);
     if (!o) return Fail("usage: qbtool trace MOVIE [--frames N] [--input FILE]");
-    // Recorded input (mouse and keys) is not played back yet; the movie
-    // runs as if nobody touched it.
+    std::vector<InputEvent> input;
+    if (!o->Input.empty()) {
+        auto bytes = qb::ReadWholeFile(o->Input);
+        if (!bytes) return Fail("cannot open " + o->Input);
+        try {
+            input = ParseInputScript(std::string(bytes->begin(), bytes->end()));
+        } catch (const InputError& e) {
+            return Fail(e.what());
+        }
+    }
     std::string error;
     // A carriage return in a traced line ends a line of the log, as the
     // player's log writes it.
@@ -139,8 +150,13 @@ int TraceCommand(const std::vector<std::string>& args) {
         std::fputc('\n', stdout);
     });
     if (!movie) return Fail(error);
-    // The first frame ran as the movie opened.
-    for (int i = 1; i < o->Frames; ++i) movie->Tick();
+    // The first frame ran as the movie opened. After each frame come the
+    // recorded events up to the next Wait.
+    size_t next = PlayUntilWait(input, 0, *movie);
+    for (int i = 1; i < o->Frames; ++i) {
+        movie->Tick();
+        next = PlayUntilWait(input, next, *movie);
+    }
     std::fflush(stdout);
     return 0;
 }

@@ -24,9 +24,13 @@ void InstallSystem(Runtime& rt);
 void InstallXmlNode(Runtime& rt);
 void InstallXml(Runtime& rt);
 void InstallLoadVars(Runtime& rt);
+void InstallSelection(Runtime& rt);
 
 // A read-only property answered by `fn`, hidden from for-in.
 void DefineGetter(Runtime& rt, Object* on, const std::string& name, NativeFn fn);
+
+// Gives an object listeners (addListener, removeListener, broadcastMessage).
+void MakeBroadcaster(Runtime& rt, Object* o);
 
 // A class constructor on _global with `proto` as its prototype.
 // A property read (and written, with `set`) through built-in functions.

@@ -2,6 +2,7 @@
 
 #include "flash/movie/Clip.h"
 #include "flash/movie/Drawing.h"
+#include "flash/movie/HitTest.h"
 #include "flash/movie/Movie.h"
 #include "flash/script/ClipObject.h"
 
@@ -242,7 +243,12 @@ Value HitTest(Runtime& rt, CallArgs& c) {
     const Box a = StageBox(*self);
     if (a.Empty) return Value::Bool(false);
     if (c.Count() >= 2) {
-        const double x = rt.ToNumber(c.At(0)) * 20, y = rt.ToNumber(c.At(1)) * 20;
+        // The point is in the root's space.
+        double x, y;
+        rt.GetMovie().Root().Matrix.Apply(rt.ToNumber(c.At(0)) * 20, rt.ToNumber(c.At(1)) * 20, x, y);
+        // shapeFlag: the outline itself rather than its box.
+        if (c.Count() >= 3 && rt.ToBool(c.At(2)))
+            return Value::Bool(movie::HitsObject(rt.GetMovie().Definition(), *self, x, y, true));
         return Value::Bool(x >= a.XMin && x <= a.XMax && y >= a.YMin && y <= a.YMax);
     }
     auto other = rt.DisplayOf(c.At(0));
@@ -427,6 +433,23 @@ Value LoadVariables(Runtime& rt, CallArgs& c) {
     return Value{};
 }
 
+// startDrag(lock, left, top, right, bottom): bounds only when all four are given.
+Value StartDrag(Runtime& rt, CallArgs& c) {
+    auto self = Self(rt, c);
+    if (!self) return Value{};
+    std::optional<movie::InputRouter::Bounds> bounds;
+    if (c.Count() >= 5)
+        bounds = movie::InputRouter::Bounds{rt.ToNumber(c.At(1)) * 20, rt.ToNumber(c.At(2)) * 20,
+                                            rt.ToNumber(c.At(3)) * 20, rt.ToNumber(c.At(4)) * 20};
+    rt.GetMovie().Input().StartDrag(self, rt.ToBool(c.At(0)), bounds);
+    return Value{};
+}
+
+Value StopDrag(Runtime& rt, CallArgs&) {
+    rt.GetMovie().Input().StopDrag();
+    return Value{};
+}
+
 }  // namespace
 
 void InstallMovieClip(Runtime& rt) {
@@ -464,9 +487,8 @@ void InstallMovieClip(Runtime& rt) {
     rt.Method(proto, "moveTo", MoveTo);
     rt.Method(proto, "lineTo", LineTo);
     rt.Method(proto, "curveTo", CurveTo);
-    // Dragging needs the pointer, which a screensaver never follows.
-    rt.Method(proto, "startDrag", Nothing);
-    rt.Method(proto, "stopDrag", Nothing);
+    rt.Method(proto, "startDrag", StartDrag);
+    rt.Method(proto, "stopDrag", StopDrag);
 }
 
 }  // namespace qb::script

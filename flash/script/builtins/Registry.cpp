@@ -18,6 +18,7 @@ constexpr Entry kBuiltins[] = {
     {"MovieClip", InstallMovieClip}, {"Color", InstallColor},
     {"Sound", InstallSound}, {"system", InstallSystem},
     {"XMLNode", InstallXmlNode}, {"XML", InstallXml}, {"LoadVars", InstallLoadVars},
+    {"Selection", InstallSelection},
 };
 }  // namespace
 

@@ -46,6 +46,8 @@ Value BroadcastMessage(Runtime& rt, CallArgs& c) {
     return Value::Bool(!targets.empty());
 }
 
+}  // namespace
+
 // AsBroadcaster.initialize(o): o keeps listeners and tells them things.
 void MakeBroadcaster(Runtime& rt, Object* o) {
     Property& l = o->Props.Insert("_listeners");
@@ -56,13 +58,21 @@ void MakeBroadcaster(Runtime& rt, Object* o) {
     rt.Method(o, "broadcastMessage", BroadcastMessage);
 }
 
+namespace {
+
 Value Initialize(Runtime& rt, CallArgs& c) {
     if (c.At(0).IsObject()) MakeBroadcaster(rt, c.At(0).O);
     return Value{};
 }
 
-Value False(Runtime&, CallArgs&) { return Value::Bool(false); }
-Value Zero(Runtime&, CallArgs&) { return Value::Num(0); }
+Value KeyIsDown(Runtime& rt, CallArgs& c) {
+    return Value::Bool(rt.GetMovie().Input().KeyIsDown(static_cast<int>(rt.ToInteger(c.At(0)))));
+}
+Value KeyIsToggled(Runtime& rt, CallArgs& c) {
+    return Value::Bool(rt.GetMovie().Input().KeyToggled(static_cast<int>(rt.ToInteger(c.At(0)))));
+}
+Value KeyCode(Runtime& rt, CallArgs&) { return Value::Num(rt.GetMovie().Input().LastKey()); }
+Value KeyAscii(Runtime& rt, CallArgs&) { return Value::Num(rt.GetMovie().Input().LastChar()); }
 
 Value HideMouse(Runtime& rt, CallArgs&) {
     rt.GetMovie().SetCursorHidden(true);
@@ -89,11 +99,10 @@ void InstallSystem(Runtime& rt) {
     Object* key = rt.NewObject();
     rt.Constant(g, "Key", Value::Obj(key), DontEnum);
     MakeBroadcaster(rt, key);
-    // Nobody presses keys in a movie the screensaver shows: a key ends it.
-    rt.Method(key, "isDown", False);
-    rt.Method(key, "isToggled", False);
-    rt.Method(key, "getCode", Zero);
-    rt.Method(key, "getAscii", Zero);
+    rt.Method(key, "isDown", KeyIsDown);
+    rt.Method(key, "isToggled", KeyIsToggled);
+    rt.Method(key, "getCode", KeyCode);
+    rt.Method(key, "getAscii", KeyAscii);
     const std::pair<const char*, int> codes[] = {
         {"BACKSPACE", 8}, {"TAB", 9},     {"ENTER", 13},    {"SHIFT", 16},   {"CONTROL", 17}, {"CAPSLOCK", 20},
         {"ESCAPE", 27},   {"SPACE", 32},  {"PGUP", 33},     {"PGDN", 34},    {"END", 35},     {"HOME", 36},
