@@ -2,8 +2,10 @@
 
 #include "flash/movie/Clip.h"
 #include "flash/movie/Drawing.h"
+#include "flash/movie/EditField.h"
 #include "flash/movie/Movie.h"
 #include "flash/script/Runtime.h"
+#include "flash/script/TextFieldProperties.h"
 
 #include <algorithm>
 #include <cctype>
@@ -217,6 +219,7 @@ bool ClipObject::GetSpecial(Runtime& rt, const std::string& name, Value& out) {
             return true;
         }
     }
+    if (movie::EditField* field = d->AsField(); field && GetFieldProperty(rt, *field, name, out)) return true;
     if (movie::Clip* clip = d->AsClip())
         if (auto child = clip->ChildNamed(name)) {
             out = rt.FaceValue(child.get());
@@ -229,6 +232,8 @@ bool ClipObject::GetSpecial(Runtime& rt, const std::string& name, Value& out) {
 }
 
 bool ClipObject::SetSpecial(Runtime& rt, const std::string& name, const Value& v) {
+    if (auto d = Live())
+        if (movie::EditField* field = d->AsField(); field && SetFieldProperty(rt, *field, name, v)) return true;
     const int index = DisplayPropertyIndex(name);
     if (index < 0) return false;
     if (auto d = Live()) SetDisplayProperty(rt, *d, index, v);

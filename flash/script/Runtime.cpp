@@ -403,7 +403,7 @@ bool Runtime::LooseEquals(const Value& x, const Value& y) {
 
 Object* Runtime::Face(movie::DisplayObject& d) {
     if (d.Face) return d.Face;
-    auto* face = heap_.Make<ClipObject>(Protos.MovieClip, d.weak_from_this());
+    auto* face = heap_.Make<ClipObject>(d.AsField() ? Protos.TextField : Protos.MovieClip, d.weak_from_this());
     d.Face = face;
     return face;
 }

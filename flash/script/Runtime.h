@@ -41,6 +41,8 @@ struct Prototypes {
     ::qb::script::Object* Date = nullptr;
     ::qb::script::Object* MovieClip = nullptr;
     ::qb::script::Object* Color = nullptr;
+    ::qb::script::Object* TextField = nullptr;
+    ::qb::script::Object* TextFormat = nullptr;
 };
 
 // The script runtime of one movie: its heap, its global object and the

@@ -20,6 +20,8 @@ void InstallGlobals(Runtime& rt);
 void InstallMovieClip(Runtime& rt);
 void InstallColor(Runtime& rt);
 void InstallSystem(Runtime& rt);
+void InstallTextField(Runtime& rt);  // after MovieClip: adds createTextField to it
+void InstallTextFormat(Runtime& rt);
 
 // A class constructor on _global with `proto` as its prototype.
 FunctionObject* DefineClass(Runtime& rt, const std::string& name, NativeFn call, NativeFn construct, Object* proto);

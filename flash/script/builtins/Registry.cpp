@@ -16,6 +16,7 @@ constexpr Entry kBuiltins[] = {
     {"String", InstallString}, {"Number", InstallNumber},     {"Boolean", InstallBoolean},
     {"Math", InstallMath},     {"Date", InstallDate},         {"globals", InstallGlobals},
     {"MovieClip", InstallMovieClip}, {"Color", InstallColor}, {"system", InstallSystem},
+    {"TextField", InstallTextField}, {"TextFormat", InstallTextFormat},
 };
 }  // namespace
 
