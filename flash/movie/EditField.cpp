@@ -34,7 +34,7 @@ void EditField::SetText(std::u32string_view text) {
 }
 
 void EditField::SetHtml(std::u32string_view html) {
-    rich_ = ParseHtml(html, NewFormat, CondenseWhite);
+    rich_ = ParseHtml(html, NewFormat, CondenseWhite, def_->Multiline);
     Touch();
 }
 

@@ -34,7 +34,7 @@ std::string FieldText(const EditField& field, const Movie& movie) {
     if (!p || p->Getter || p->V.IsUndefined()) return own;
     std::string value = !p->V.IsObject() ? script::PrimitiveToString(p->V, movie.Version())
                                          : const_cast<Movie&>(movie).Scripts().ToString(p->V);
-    if (def.Html) value = EncodeText(ParseHtml(DecodeText(value, field.Utf8()), field.NewFormat, field.CondenseWhite).Chars, field.Utf8());
+    if (def.Html) value = EncodeText(ParseHtml(DecodeText(value, field.Utf8()), field.NewFormat, field.CondenseWhite, def.Multiline).Chars, field.Utf8());
     return value;
 }
 

@@ -73,15 +73,21 @@ double Number(const std::u32string& s, double fallback) {
     return end != n.c_str() && std::isfinite(d) ? d : fallback;
 }
 
+// "#rrggbb": the hex digits up to the first that is none, the last six
+// of them counting.
 std::optional<uint32_t> Colour(const std::u32string& s) {
     if (s.empty() || s[0] != '#') return std::nullopt;
     uint32_t c = 0;
-    for (size_t i = 1; i < s.size() && i <= 6; ++i) {
+    size_t i = 1;
+    while (i < s.size() && IsWhite(s[i])) ++i;
+    const size_t first = i;
+    for (; i < s.size(); ++i) {
         const char32_t h = Lower(s[i]);
         const int v = h >= '0' && h <= '9' ? static_cast<int>(h - '0') : h >= 'a' && h <= 'f' ? static_cast<int>(h - 'a' + 10) : -1;
-        if (v < 0) return std::nullopt;
-        c = c << 4 | static_cast<uint32_t>(v);
+        if (v < 0) break;
+        c = (c << 4 | static_cast<uint32_t>(v)) & 0xFFFFFF;
     }
+    if (i == first) return std::nullopt;
     return c;
 }
 
@@ -198,10 +204,13 @@ std::string Paragraph(const RichText& text, size_t begin, size_t end, const Text
     for (char& ch : align) ch = static_cast<char>(ch - 'a' + 'A');
     out += bullet ? "<LI>" : "<P ALIGN=\"" + align + "\">";
     out += "<FONT" + FontAttrs(p, nullptr) + ">";
-    for (size_t i = begin; i < end;) {
+    // The paragraph's break joins the last run: its own format shows as
+    // tags around nothing.
+    const size_t stop = end < text.Chars.size() ? end + 1 : end;
+    for (size_t i = begin; i < stop;) {
         size_t j = i + 1;
-        while (j < end && text.Formats[j] == text.Formats[i]) ++j;
-        out += Run(std::u32string_view(text.Chars).substr(i, j - i), text.Formats[i], p);
+        while (j < stop && text.Formats[j] == text.Formats[i]) ++j;
+        out += Run(std::u32string_view(text.Chars).substr(i, std::min(j, end) - std::min(i, end)), text.Formats[i], p);
         i = j;
     }
     out += bullet ? "</FONT></LI>" : "</FONT></P>";
@@ -211,12 +220,10 @@ std::string Paragraph(const RichText& text, size_t begin, size_t end, const Text
 
 }  // namespace
 
-RichText ParseHtml(std::u32string_view html, const TextFormat& base, bool condenseWhite) {
+RichText ParseHtml(std::u32string_view html, const TextFormat& base, bool condenseWhite, bool multiline) {
     RichText out;
     std::vector<std::pair<std::u32string, TextFormat>> open{{U"", base}};
     auto current = [&]() -> const TextFormat& { return open.back().second; };
-    // A paragraph's end that the markup's end may drop.
-    bool closedParagraph = false;
     auto breakLine = [&] { out.Append(U"\r", current()); };
     for (size_t i = 0; i < html.size() && out.Chars.size() < kMaxFieldChars;) {
         const char32_t c = html[i];
@@ -227,29 +234,28 @@ RichText ParseHtml(std::u32string_view html, const TextFormat& base, bool conden
             i = close + 1;
             if (t.Name == U"br" || t.Name == U"sbr") {
                 breakLine();
-                closedParagraph = false;
                 continue;
             }
             const bool paragraph = t.Name == U"p" || t.Name == U"li";
             if (t.Closing) {
                 for (size_t k = open.size(); k-- > 1;)
                     if (open[k].first == t.Name) {
-                        if (paragraph) breakLine();
+                        // The paragraph's end looks like its last character.
+                        if (paragraph && multiline)
+                            out.Append(U"\r", !out.Chars.empty() && out.Chars.back() != '\r' ? TextFormat(out.Formats.back())
+                                                                                           : current());
                         open.resize(k);
                         break;
                     }
-                closedParagraph = paragraph;
                 continue;
             }
-            // A paragraph opening in the middle of a line starts a new one.
-            if (paragraph && !out.Chars.empty() && out.Chars.back() != '\r') breakLine();
+            // A list item starts a line of its own.
+            if (t.Name == U"li" && multiline && !out.Chars.empty() && out.Chars.back() != '\r') breakLine();
             TextFormat f = current();
             Open(t, f);
             if (open.size() < 256) open.emplace_back(t.Name, std::move(f));
-            closedParagraph = false;
             continue;
         }
-        closedParagraph = false;
         if (c == '&') {
             const size_t semi = html.find(';', i);
             if (semi != std::u32string_view::npos && semi - i <= 6) {
@@ -268,7 +274,7 @@ RichText ParseHtml(std::u32string_view html, const TextFormat& base, bool conden
         }
         if (condenseWhite && IsWhite(c)) {
             if (c == ' ' || c == '\t')
-                if (out.Chars.empty() || (out.Chars.back() != ' ' && out.Chars.back() != '\r')) out.Append(U" ", current());
+                if (!out.Chars.empty() && out.Chars.back() != ' ' && out.Chars.back() != '\r') out.Append(U" ", current());
             ++i;
             continue;
         }
@@ -281,14 +287,11 @@ RichText ParseHtml(std::u32string_view html, const TextFormat& base, bool conden
         out.Append(std::u32string_view(&html[i], 1), current());
         ++i;
     }
-    if (closedParagraph && !out.Chars.empty() && out.Chars.back() == '\r') {
-        out.Chars.pop_back();
-        out.Formats.pop_back();
-    }
     return out;
 }
 
 std::string PrintHtml(const RichText& text, const TextFormat& empty) {
+    if (text.Chars.empty()) return "";
     std::string out;
     size_t begin = 0;
     do {

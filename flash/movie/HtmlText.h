@@ -19,13 +19,14 @@ struct RichText {
 // The markup a field accepts (p, br, b, i, u, font, a, li, textformat and
 // the common entities) read onto `base`. Unknown tags are dropped, their
 // text kept; `condenseWhite` turns runs of white space into one space and
-// line breaks in the markup into nothing.
-RichText ParseHtml(std::u32string_view html, const TextFormat& base, bool condenseWhite);
+// line breaks in the markup into nothing. Paragraphs break lines only in
+// a multiline field.
+RichText ParseHtml(std::u32string_view html, const TextFormat& base, bool condenseWhite, bool multiline);
 
 // The text as the field prints its markup (UTF-8): a P (or LI) per paragraph with
 // its whole FONT, inner tags where runs differ, TEXTFORMAT when the
-// paragraph has margins, indent, leading or tab stops. `empty` formats
-// a field with no text.
+// paragraph has margins, indent, leading or tab stops; nothing for no
+// text. `empty` formats a paragraph with no characters.
 std::string PrintHtml(const RichText& text, const TextFormat& empty);
 
 }  // namespace qb::movie
