@@ -23,6 +23,8 @@ EditField::EditField(const EditTextDef& def, uint16_t id, bool utf8)
     own_.Kind = Character::Kind::EditText;
     own_.EditText = def_;
     NewFormat = FormatOfDef(def);
+    // Html text says itself what is bold or italic.
+    if (def.Html) NewFormat.Bold = NewFormat.Italic = false;
     Background = def.Border;
     if (def.Html) SetHtml(DecodeText(def.InitialText, utf8));
     else SetText(DecodeText(def.InitialText, utf8));

@@ -137,8 +137,12 @@ TEST(TextFieldScript, CreatedFieldsTakeWholePixelsAndGoAway) {
     const std::string script = make + "trace\n" + Show("made", "_x") + Show("made", "_y") + Show("made", "_width") +
                                Show("made", "_height") + Call("made", "getDepth", {}) + "trace\n" +
                                Call("made", "getNewTextFormat", {}) + "push \"font\"\ngetMember\ntrace\n" +
+                               // Whole twips; the frame, not a scale, takes a new size.
+                               Put("made", "_y", "3.94") + Show("made", "_y") + Put("made", "_width", "2.1") +
+                               Show("made", "_width") + Show("made", "_xscale") +
                                Call("made", "removeTextField", {}) + "pop\n" + Show("made", "_x");
-    EXPECT_EQ(Traced(script), (Lines{"_level0.made", "2", "-3", "40", "20", "5", "Times New Roman", "undefined"}));
+    EXPECT_EQ(Traced(script), (Lines{"_level0.made", "2", "-3", "40", "20", "5", "Times New Roman", "3.9", "2.1", "100",
+                                     "undefined"}));
     EXPECT_EQ(Traced(make + "trace\n", 7), (Lines{"undefined"}));
 }
 
