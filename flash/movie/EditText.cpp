@@ -146,6 +146,29 @@ std::u32string ShownText(const EditTextDef& field, std::string_view text, bool u
     return t;
 }
 
+TextExtent MeasureEditText(const EditTextDef& field, std::string_view text, bool utf8, HostGlyphCache* host) {
+    TextExtent out;
+    const FieldFont font(field, host);
+    LayoutParams p;
+    p.Width = field.Bounds.Width() - 2 * kGutter;
+    p.WordWrap = field.WordWrap;
+    p.Multiline = field.Multiline;
+    p.LeftMargin = field.LeftMargin, p.RightMargin = field.RightMargin, p.Indent = field.Indent;
+    const auto advance = [&font](char32_t c) { return font.Advance(c); };
+    const auto lines = LayoutLines(ShownText(field, text, utf8), p, advance);
+    for (const TextLine& line : lines) {
+        double width = 0;
+        for (char32_t c : line.Chars) width += advance(c);
+        out.Width = std::max(out.Width, width);
+    }
+    out.Lines = static_cast<int>(lines.size());
+    const double step = std::max(1.0, font.LineHeight());
+    if (!lines.empty()) out.Height = static_cast<double>(lines.size()) * step - field.Leading;
+    const double room = field.Bounds.Height() - 2 * kGutter;
+    out.Visible = std::max(1, static_cast<int>((room + field.Leading) / step));
+    return out;
+}
+
 TextShape BuildEditText(const EditTextDef& field, std::string_view text, bool utf8, HostGlyphCache* host) {
     GlyphShape out;
     if (field.Border) AddBorder(out, field.Bounds);

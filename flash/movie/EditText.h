@@ -40,6 +40,16 @@ EditTextDef ReadEditText(swf::Reader& r, const FontTable& fonts);
 // field shows no line breaks.
 std::u32string ShownText(const EditTextDef& field, std::string_view text, bool utf8);
 
+// How much room a field's text takes (twips): its widest line, its lines'
+// height, and how many lines there are and fit in the field.
+struct TextExtent {
+    double Width = 0, Height = 0;
+    int Lines = 0, Visible = 1;
+};
+// Glyph advances as BuildEditText takes them (no host: the embedded font's
+// only).
+TextExtent MeasureEditText(const EditTextDef& field, std::string_view text, bool utf8, HostGlyphCache* host);
+
 // The field showing `text` as one shape: its background and border, then
 // the lines that fit its height. Glyphs come from the embedded font when
 // the field uses its outlines, from `host` otherwise (none: no text).

@@ -1,5 +1,6 @@
 #include "flash/movie/Movie.h"
 
+#include "flash/movie/FontFiles.h"
 #include "flash/script/Heap.h"
 #include "flash/script/Runtime.h"
 #include "flash/swf/Reader.h"
@@ -229,6 +230,11 @@ void Movie::StreamBlock(uint64_t stream, const Timeline& timeline, std::span<con
 
 void Movie::StopSounds() {
     if (mixer_) mixer_->StopOwner(soundOwner_);
+}
+
+HostGlyphCache& Movie::MeasuringGlyphs() {
+    if (!measuring_) measuring_ = std::make_unique<HostGlyphCache>(FontFilesHost());
+    return *measuring_;
 }
 
 }  // namespace qb::movie

@@ -55,6 +55,19 @@ void Changed(Runtime& rt, EditField& f) {
     rt.GetMovie().MarkDirty();
 }
 
+movie::TextExtent Measure(Runtime& rt, EditField& f) {
+    Sync(rt, f);
+    movie::EditTextDef plain = f.Def();
+    plain.Html = false;  // the field's text is plain already
+    return movie::MeasureEditText(plain, movie::EncodeText(f.Rich().Chars, f.Utf8()), f.Utf8(),
+                                  &rt.GetMovie().MeasuringGlyphs());
+}
+
+int MaxScroll(const movie::TextExtent& e) { return std::max(1, e.Lines - e.Visible + 1); }
+
+// The first line shown: as set, within what the text allows.
+int Scrolled(Runtime& rt, EditField& f) { return std::clamp(f.Scroll, 1, MaxScroll(Measure(rt, f))); }
+
 struct Prop {
     const char* Name;
     Value (*Get)(Runtime&, EditField&);
@@ -85,7 +98,7 @@ double Whole(Runtime& rt, const Value& v) {
     return std::isfinite(n) ? std::trunc(n) : 0;
 }
 
-const std::array<Prop, 24> kProps{{
+const std::array<Prop, 26> kProps{{
     {"text", [](Runtime& rt, EditField& f) { return Value::Str(FieldTextValue(rt, f)); },
      [](Runtime& rt, EditField& f, const Value& v) { SetFieldText(rt, f, rt.ToString(v)); }},
     {"htmlText",
@@ -156,13 +169,26 @@ const std::array<Prop, 24> kProps{{
      [](Runtime& rt, EditField& f, const Value& v) { f.Def().Password = rt.ToBool(v); }},
     {"condenseWhite", [](Runtime&, EditField& f) { return Flag(f.CondenseWhite); },
      [](Runtime& rt, EditField& f, const Value& v) { f.CondenseWhite = rt.ToBool(v); }},
-    {"scroll", [](Runtime&, EditField& f) { return Value::Num(f.Scroll); },
-     [](Runtime& rt, EditField& f, const Value& v) { f.Scroll = static_cast<int>(std::clamp(Whole(rt, v), 1.0, 1.0)); }},
+    {"scroll", [](Runtime& rt, EditField& f) { return Value::Num(Scrolled(rt, f)); },
+     [](Runtime& rt, EditField& f, const Value& v) { f.Scroll = static_cast<int>(std::clamp(Whole(rt, v), 1.0, 1e6)); }},
     {"hscroll", [](Runtime&, EditField& f) { return Value::Num(f.HScroll); },
-     [](Runtime& rt, EditField& f, const Value& v) { f.HScroll = static_cast<int>(std::clamp(Whole(rt, v), 0.0, 0.0)); }},
-    {"maxscroll", [](Runtime&, EditField&) { return Value::Num(1); }, nullptr},
-    {"maxhscroll", [](Runtime&, EditField&) { return Value::Num(0); }, nullptr},
-    {"bottomScroll", [](Runtime&, EditField&) { return Value::Num(1); }, nullptr},
+     [](Runtime& rt, EditField& f, const Value& v) { f.HScroll = static_cast<int>(std::clamp(Whole(rt, v), 0.0, 1e6)); }},
+    {"maxscroll", [](Runtime& rt, EditField& f) { return Value::Num(MaxScroll(Measure(rt, f))); }, nullptr},
+    {"bottomScroll",
+     [](Runtime& rt, EditField& f) {
+         const movie::TextExtent e = Measure(rt, f);
+         return Value::Num(std::max(1, std::min(e.Lines, Scrolled(rt, f) + e.Visible - 1)));
+     },
+     nullptr},
+    {"maxhscroll",
+     [](Runtime& rt, EditField& f) {
+         // What of the widest line does not fit, in whole pixels.
+         const double room = f.Def().Bounds.Width() - 80;
+         return Value::Num(std::max(0.0, std::trunc((Measure(rt, f).Width - room) / 20)));
+     },
+     nullptr},
+    {"textWidth", [](Runtime& rt, EditField& f) { return Value::Num(std::trunc(Measure(rt, f).Width / 20)); }, nullptr},
+    {"textHeight", [](Runtime& rt, EditField& f) { return Value::Num(std::trunc(Measure(rt, f).Height / 20)); }, nullptr},
 }};
 
 bool SameName(Runtime& rt, const std::string& a, const char* b) {

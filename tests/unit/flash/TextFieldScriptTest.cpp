@@ -36,10 +36,11 @@ std::string NewFormat(const std::string& var, const std::vector<std::string>& ar
     return s + "push " + std::to_string(args.size()) + ", \"TextFormat\"\nnewObject\nsetVariable\n";
 }
 
-// A movie with a field named "field" (bound to `variable`, if any) that
-// runs `script` in its first frame.
+// A movie with a field named "field" made by `spec` that runs `script` in
+// its first frame. The field may use font 2, BlockFont.
 Lines Traced(const std::string& script, uint8_t version = 8, const EditTextSpec& spec = {}) {
     SwfWriter w(MovieHeader{.Version = version});
+    DefineFont2(w, 2, BlockFont());
     DefineEditText(w, 1, spec);
     Place(w, {.Depth = 1, .Character = 1, .Name = std::string("field")});
     w.DoAction(Assemble(script));
@@ -144,6 +145,22 @@ TEST(TextFieldScript, CreatedFieldsTakeWholePixelsAndGoAway) {
     EXPECT_EQ(Traced(script), (Lines{"_level0.made", "2", "-3", "40", "20", "5", "Times New Roman", "3.9", "2.1", "100",
                                      "undefined"}));
     EXPECT_EQ(Traced(make + "trace\n", 7), (Lines{"undefined"}));
+}
+
+TEST(TextFieldScript, TextMeasuresAndScrollsByItsLines) {
+    // BlockFont at 12 pixels: 9 pixels a character, 12 a line; the field
+    // shows one line of its three.
+    EditTextSpec spec;
+    spec.Font = 2;
+    spec.UseOutlines = true;
+    spec.Multiline = true;
+    spec.Text = "AB\nA\nB";
+    const std::string script = Show("field", "textWidth") + Show("field", "textHeight") + Show("field", "maxscroll") +
+                               Put("field", "scroll", "2") + Show("field", "scroll") + Show("field", "bottomScroll") +
+                               Put("field", "scroll", "10") + Show("field", "scroll") +
+                               Put("field", "text", "\"ABAB\"") + Show("field", "textWidth") + Show("field", "maxscroll") +
+                               Show("field", "scroll");
+    EXPECT_EQ(Traced(script, 8, spec), (Lines{"18", "36", "3", "2", "2", "3", "36", "1", "1"}));
 }
 
 TEST(TextFieldScript, TextFormatConvertsAsThePlayerDoes) {
