@@ -25,7 +25,6 @@ EditField::EditField(const EditTextDef& def, uint16_t id, bool utf8)
     NewFormat = FormatOfDef(def);
     // Html text says itself what is bold or italic.
     if (def.Html) NewFormat.Bold = NewFormat.Italic = false;
-    Background = def.Border;
     if (def.Html) SetHtml(DecodeText(def.InitialText, utf8));
     else SetText(DecodeText(def.InitialText, utf8));
 }

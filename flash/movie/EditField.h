@@ -37,8 +37,7 @@ public:
     // The format new text takes; the field's own font, size, colour and
     // paragraph settings at first.
     TextFormat NewFormat;
-    bool CondenseWhite = false, Background = false, EmbedFonts = false, Selectable = true, Input = false;
-    uint32_t BackgroundColor = 0xFFFFFF, BorderColor = 0;
+    bool CondenseWhite = false;
     std::string AutoSize = "none";
     int Scroll = 1, HScroll = 0;
     // The selection, or the caret where both meet.

@@ -76,13 +76,17 @@ private:
     double ascent_ = 0, descent_ = 0;
 };
 
-void AddBorder(GlyphShape& out, const swf::Rect& b) {
-    const uint32_t fill = out.Style({255, 255, 255, 255});
-    swf::LineStyle frame;  // hairline: a pixel wide at any scale
-    frame.Width = 0;
-    frame.Fill.Color = {0, 0, 0, 255};
-    out.Shape().Lines.push_back(frame);
-    const auto line = static_cast<uint32_t>(out.Shape().Lines.size());
+void AddBackdrop(GlyphShape& out, const EditTextDef& field) {
+    const swf::Rect& b = field.Bounds;
+    const uint32_t fill = field.Background ? out.Style(field.BackgroundColor) : 0;
+    uint32_t line = 0;
+    if (field.Border) {
+        swf::LineStyle frame;  // hairline: a pixel wide at any scale
+        frame.Width = 0;
+        frame.Fill.Color = field.BorderColor;
+        out.Shape().Lines.push_back(frame);
+        line = static_cast<uint32_t>(out.Shape().Lines.size());
+    }
     const int32_t xs[] = {b.XMin, b.XMax, b.XMax, b.XMin}, ys[] = {b.YMin, b.YMin, b.YMax, b.YMax};
     for (int i = 0; i < 4; ++i) {
         swf::Edge e;
@@ -105,6 +109,7 @@ EditTextDef ReadEditText(swf::Reader& r, const FontTable& fonts) {
     const bool hasFontClass = b & 0x80, hasLayout = b & 0x20;
     f.AutoSize = b & 0x40, f.NoSelect = b & 0x10, f.Border = b & 0x08, f.WasStatic = b & 0x04;
     f.Html = b & 0x02, f.UseOutlines = b & 0x01;
+    f.Background = f.Border;
     if (hasFont) {
         auto it = fonts.find(r.U16());
         if (it != fonts.end()) f.Font = it->second;
@@ -171,7 +176,8 @@ TextExtent MeasureEditText(const EditTextDef& field, std::string_view text, bool
 
 TextShape BuildEditText(const EditTextDef& field, std::string_view text, bool utf8, HostGlyphCache* host) {
     GlyphShape out;
-    if (field.Border) AddBorder(out, field.Bounds);
+    const bool backdrop = field.Border || field.Background;
+    if (backdrop) AddBackdrop(out, field);
     const FieldFont font(field, host);
     if (!font.Usable()) return out.Finish();
     LayoutParams p;
@@ -183,7 +189,7 @@ TextShape BuildEditText(const EditTextDef& field, std::string_view text, bool ut
     const std::u32string shown = ShownText(field, text, utf8);
     const auto lines = LayoutLines(shown, p, [&font](char32_t c) { return font.Advance(c); });
     const uint32_t style = out.Style(field.Color);
-    const uint16_t group = field.Border ? 1 : 0;
+    const uint16_t group = backdrop ? 1 : 0;
     const double left = field.Bounds.XMin + kGutter, top = field.Bounds.YMin + kGutter;
     // A line height of zero or less still moves down, so lines stay apart.
     const double step = std::max(1.0, font.LineHeight());

@@ -25,6 +25,10 @@ struct EditTextDef {
     std::string FontClass;
     double FontHeight = 240;  // twips
     swf::Rgba Color{0, 0, 0, 255};
+    // The movie's border flag gives both a frame and a fill; scripts set
+    // each apart, and their colours.
+    bool Background = false;
+    swf::Rgba BackgroundColor{255, 255, 255, 255}, BorderColor{0, 0, 0, 255};
     uint16_t MaxLength = 0;  // 0: any length
     TextAlign Align = TextAlign::Left;
     double LeftMargin = 0, RightMargin = 0, Indent = 0, Leading = 0;

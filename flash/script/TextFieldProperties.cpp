@@ -21,6 +21,10 @@ std::string Lower(std::string s) {
     return s;
 }
 
+uint32_t Rgb(const swf::Rgba& c) {
+    return static_cast<uint32_t>(c.R) << 16 | static_cast<uint32_t>(c.G) << 8 | c.B;
+}
+
 swf::Rgba Colour(uint32_t rgb) {
     return {static_cast<uint8_t>(rgb >> 16 & 0xFF), static_cast<uint8_t>(rgb >> 8 & 0xFF), static_cast<uint8_t>(rgb & 0xFF),
             255};
@@ -114,14 +118,14 @@ const std::array<Prop, 26> kProps{{
     {"html", [](Runtime&, EditField& f) { return Flag(f.Def().Html); },
      [](Runtime& rt, EditField& f, const Value& v) { f.Def().Html = rt.ToBool(v); }},
     {"textColor", [](Runtime&, EditField& f) { return Value::Num(f.FormatOf(0, 1).Color.value_or(0)); }, SetTextColor},
-    {"background", [](Runtime&, EditField& f) { return Flag(f.Background); },
-     [](Runtime& rt, EditField& f, const Value& v) { f.Background = rt.ToBool(v); }},
-    {"backgroundColor", [](Runtime&, EditField& f) { return Value::Num(f.BackgroundColor); },
-     [](Runtime& rt, EditField& f, const Value& v) { f.BackgroundColor = ToUint32(rt.ToNumber(v)) & 0xFFFFFF; }},
+    {"background", [](Runtime&, EditField& f) { return Flag(f.Def().Background); },
+     [](Runtime& rt, EditField& f, const Value& v) { f.Def().Background = rt.ToBool(v); }},
+    {"backgroundColor", [](Runtime&, EditField& f) { return Value::Num(Rgb(f.Def().BackgroundColor)); },
+     [](Runtime& rt, EditField& f, const Value& v) { f.Def().BackgroundColor = Colour(ToUint32(rt.ToNumber(v))); }},
     {"border", [](Runtime&, EditField& f) { return Flag(f.Def().Border); },
      [](Runtime& rt, EditField& f, const Value& v) { f.Def().Border = rt.ToBool(v); }},
-    {"borderColor", [](Runtime&, EditField& f) { return Value::Num(f.BorderColor); },
-     [](Runtime& rt, EditField& f, const Value& v) { f.BorderColor = ToUint32(rt.ToNumber(v)) & 0xFFFFFF; }},
+    {"borderColor", [](Runtime&, EditField& f) { return Value::Num(Rgb(f.Def().BorderColor)); },
+     [](Runtime& rt, EditField& f, const Value& v) { f.Def().BorderColor = Colour(ToUint32(rt.ToNumber(v))); }},
     {"autoSize", [](Runtime&, EditField& f) { return Value::Str(f.AutoSize); }, SetAutoSize},
     {"wordWrap", [](Runtime&, EditField& f) { return Flag(f.Def().WordWrap); },
      [](Runtime& rt, EditField& f, const Value& v) { f.Def().WordWrap = rt.ToBool(v); }},

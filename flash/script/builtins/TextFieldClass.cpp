@@ -149,8 +149,7 @@ Value GetDepth(Runtime& rt, CallArgs& c) {
     return f ? Value::Num(f->Depth - movie::Clip::kScriptDepths) : Value{};
 }
 
-// createTextField(name, depth, x, y, width, height): whole pixels, the
-// size taken without its sign.
+// createTextField(name, depth, x, y, width, height): whole pixels.
 Value CreateTextField(Runtime& rt, CallArgs& c) {
     std::shared_ptr<movie::DisplayObject> keep = c.This ? rt.DisplayOf(Value::Obj(c.This)) : nullptr;
     movie::Clip* clip = keep ? keep->AsClip() : nullptr;
@@ -161,9 +160,12 @@ Value CreateTextField(Runtime& rt, CallArgs& c) {
     };
     const double depth = rt.ToNumber(c.At(1));
     if (!std::isfinite(depth)) return Value{};
+    // A negative size reaches back from the field's place.
     swf::Rect bounds;
-    bounds.XMax = static_cast<int32_t>(std::min(std::fabs(whole(4)), 1e6) * 20);
-    bounds.YMax = static_cast<int32_t>(std::min(std::fabs(whole(5)), 1e6) * 20);
+    const auto width = static_cast<int32_t>(std::clamp(whole(4), -1e6, 1e6) * 20);
+    const auto height = static_cast<int32_t>(std::clamp(whole(5), -1e6, 1e6) * 20);
+    bounds.XMin = std::min(width, 0), bounds.XMax = std::max(width, 0);
+    bounds.YMin = std::min(height, 0), bounds.YMax = std::max(height, 0);
     auto made = clip->AttachText(rt.ToString(c.At(0)), ToInt32(depth) + movie::Clip::kScriptDepths, bounds);
     if (!made) return Value{};
     made->Matrix.Tx = std::clamp(whole(2), -1e6, 1e6) * 20;
