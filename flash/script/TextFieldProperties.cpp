@@ -55,6 +55,7 @@ void Sync(Runtime& rt, EditField& f) {
 }
 
 void Changed(Runtime& rt, EditField& f) {
+    ShowFieldFormat(rt, f);
     f.Touch();
     rt.GetMovie().MarkDirty();
 }
@@ -214,6 +215,22 @@ const Prop* Find(Runtime& rt, const std::string& name) {
 std::string FieldTextValue(Runtime& rt, EditField& field) {
     Sync(rt, field);
     return movie::EncodeText(field.Rich().Chars, rt.Version() >= 6);
+}
+
+void ShowFieldFormat(Runtime& rt, EditField& f) {
+    const movie::TextFormat first = f.FormatOf(0, 1);
+    movie::EditTextDef& def = f.Def();
+    if (first.Font && (!def.Font || def.Font->Name != *first.Font)) {
+        def.Font = rt.GetMovie().Definition().FindFont(*first.Font, first.Bold.value_or(false), first.Italic.value_or(false));
+        def.FontClass = *first.Font;
+    }
+    if (first.Color) def.Color = Colour(*first.Color);
+    if (first.Size) def.FontHeight = std::clamp(*first.Size, 0.0, 6553.0) * 20;
+    if (first.Align) def.Align = *first.Align;
+    if (first.LeftMargin) def.LeftMargin = *first.LeftMargin * 20;
+    if (first.RightMargin) def.RightMargin = *first.RightMargin * 20;
+    if (first.Indent) def.Indent = *first.Indent * 20;
+    if (first.Leading) def.Leading = *first.Leading * 20;
 }
 
 void SetFieldText(Runtime& rt, EditField& field, const std::string& text) {

@@ -20,6 +20,10 @@ void FieldPropertyNames(std::vector<std::string>& out);
 std::string FieldTextValue(Runtime& rt, movie::EditField& field);
 // Sets a field's plain text, and its variable when it is bound to one.
 void SetFieldText(Runtime& rt, movie::EditField& field, const std::string& text);
+// The field's first character (or its new-text format) sets how the
+// whole field is drawn: its font (an embedded one of that name, when the
+// movie has it), size, colour and paragraph.
+void ShowFieldFormat(Runtime& rt, movie::EditField& field);
 // The field's text goes to its variable, when it is bound to one.
 void StoreFieldVariable(Runtime& rt, movie::EditField& field);
 

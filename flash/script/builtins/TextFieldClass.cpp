@@ -43,24 +43,8 @@ bool Span(Runtime& rt, movie::EditField& f, CallArgs& c, size_t count, size_t& b
     return begin <= end;
 }
 
-// The field's first character (or its new-text format) sets how the
-// whole field is drawn.
-void ShowFormat(movie::EditField& f) {
-    const movie::TextFormat first = f.FormatOf(0, 1);
-    movie::EditTextDef& def = f.Def();
-    if (first.Color)
-        def.Color = {static_cast<uint8_t>(*first.Color >> 16 & 0xFF), static_cast<uint8_t>(*first.Color >> 8 & 0xFF),
-                     static_cast<uint8_t>(*first.Color & 0xFF), 255};
-    if (first.Size) def.FontHeight = std::clamp(*first.Size, 0.0, 6553.0) * 20;
-    if (first.Align) def.Align = *first.Align;
-    if (first.LeftMargin) def.LeftMargin = *first.LeftMargin * 20;
-    if (first.RightMargin) def.RightMargin = *first.RightMargin * 20;
-    if (first.Indent) def.Indent = *first.Indent * 20;
-    if (first.Leading) def.Leading = *first.Leading * 20;
-}
-
 void Changed(Runtime& rt, movie::EditField& f) {
-    ShowFormat(f);
+    ShowFieldFormat(rt, f);
     f.Touch();
     rt.GetMovie().MarkDirty();
 }
@@ -92,6 +76,7 @@ Value SetNewTextFormat(Runtime& rt, CallArgs& c) {
     movie::EditField* f = Self(rt, c, keep);
     if (!f) return Value{};
     if (const movie::TextFormat* format = FormatOf(c.At(0))) f->NewFormat.Apply(*format);
+    Changed(rt, *f);
     return Value{};
 }
 
