@@ -37,6 +37,7 @@ public:
 
     bool Usable() const { return embedded_ || host_; }
     double Ascent() const { return ascent_; }
+    double Descent() const { return descent_; }
     double LineHeight() const { return ascent_ + descent_ + field_.Leading; }
 
     double Advance(char32_t c) const {
@@ -167,6 +168,7 @@ TextExtent MeasureEditText(const EditTextDef& field, std::string_view text, bool
         out.Width = std::max(out.Width, width);
     }
     out.Lines = static_cast<int>(lines.size());
+    out.Ascent = font.Ascent(), out.Descent = font.Descent();
     const double step = std::max(1.0, font.LineHeight());
     if (!lines.empty()) out.Height = static_cast<double>(lines.size()) * step - field.Leading;
     const double room = field.Bounds.Height() - 2 * kGutter;

@@ -48,6 +48,7 @@ std::u32string ShownText(const EditTextDef& field, std::string_view text, bool u
 // height, and how many lines there are and fit in the field.
 struct TextExtent {
     double Width = 0, Height = 0;
+    double Ascent = 0, Descent = 0;  // of the field's font at its size
     int Lines = 0, Visible = 1;
 };
 // Glyph advances as BuildEditText takes them (no host: the embedded font's

@@ -1,7 +1,9 @@
 #include "flash/script/builtins/Builtins.h"
 
+#include "flash/movie/Movie.h"
 #include "flash/script/TextFormatObject.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -142,6 +144,37 @@ Value Read(Runtime& rt, const TextFormat& f, const Part& p) {
     }
 }
 
+// getTextExtent(text[, width]): the room the text takes in this format,
+// in pixels, one line unless a width wraps it, and the field that holds it.
+Value GetTextExtent(Runtime& rt, CallArgs& c) {
+    if (!c.This || c.This->Class() != ObjectClass::TextFormat || c.Count() == 0) return Value{};
+    const TextFormat& f = static_cast<TextFormatObject*>(c.This)->Format;
+    movie::EditTextDef def;
+    def.FontClass = f.Font.value_or("Times New Roman");
+    def.Font = rt.GetMovie().Definition().FindFont(def.FontClass, f.Bold.value_or(false), f.Italic.value_or(false));
+    def.UseOutlines = def.Font != nullptr;
+    def.FontHeight = std::clamp(f.Size.value_or(12), 0.0, 6553.0) * 20;
+    def.Leading = f.Leading.value_or(0) * 20;
+    def.Bounds.XMax = 1 << 30;
+    const double wrap = c.Count() > 1 ? rt.ToNumber(c.At(1)) : NAN;
+    if (std::isfinite(wrap) && wrap > 0) {
+        def.WordWrap = def.Multiline = true;
+        def.Bounds.XMax = static_cast<int32_t>(std::min(wrap, 1e6) * 20);
+    }
+    const std::string text = rt.ToString(c.At(0));
+    const movie::TextExtent e = movie::MeasureEditText(def, text, rt.Version() >= 6, &rt.GetMovie().MeasuringGlyphs());
+    auto px = [](double twips) { return Value::Num(std::round(twips / 20)); };
+    Object* o = rt.NewObject();
+    rt.Set(o, "ascent", px(e.Ascent));
+    rt.Set(o, "descent", px(e.Descent));
+    rt.Set(o, "width", px(e.Width));
+    rt.Set(o, "height", px(e.Height));
+    // The field that shows it: the text and its two-pixel gutter.
+    rt.Set(o, "textFieldWidth", std::isfinite(wrap) && wrap > 0 ? Value::Num(std::trunc(wrap)) : px(e.Width + 80));
+    rt.Set(o, "textFieldHeight", px(e.Height + 80));
+    return Value::Obj(o);
+}
+
 Value Construct(Runtime& rt, CallArgs& c) {
     auto* o = rt.Objects().Make<TextFormatObject>(rt.Protos.TextFormat);
     for (size_t i = 0; i < 13 && i < c.Count(); ++i) Put(rt, o->Format, kParts[i], c.At(i), false);
@@ -185,6 +218,7 @@ void InstallTextFormat(Runtime& rt) {
     Object* proto = rt.Objects().Make<Object>(rt.Protos.Object);
     rt.Protos.TextFormat = proto;
     DefineClass(rt, "TextFormat", Construct, Construct, proto);
+    rt.Method(proto, "getTextExtent", GetTextExtent);
 }
 
 }  // namespace qb::script

@@ -163,6 +163,16 @@ TEST(TextFieldScript, TextMeasuresAndScrollsByItsLines) {
     EXPECT_EQ(Traced(script, 8, spec), (Lines{"18", "36", "3", "2", "2", "3", "36", "1", "1"}));
 }
 
+TEST(TextFieldScript, TextExtentMeasuresInTheFormatsFont) {
+    // BlockFont ("Blocks") at 12 pixels: 9 a character, ascent 10.5, descent 1.5.
+    const std::string extent = "push \"AB\", 1, \"f\"\ngetVariable\npush \"getTextExtent\"\ncallMethod\n"
+                               "push \"e\"\nstackSwap\nsetVariable\n";
+    const std::string script = NewFormat("f", {"\"Blocks\"", "12"}) + extent + Show("e", "width") + Show("e", "height") +
+                               Show("e", "ascent") + Show("e", "descent") + Show("e", "textFieldWidth") +
+                               Show("e", "textFieldHeight");
+    EXPECT_EQ(Traced(script), (Lines{"18", "12", "11", "2", "22", "16"}));
+}
+
 TEST(TextFieldScript, TextFormatConvertsAsThePlayerDoes) {
     struct Case {
         const char* Name;
