@@ -169,22 +169,34 @@ std::string FontAttrs(const TextFormat& f, const TextFormat* base) {
     return out;
 }
 
-std::string Run(std::u32string_view chars, const TextFormat& f, const TextFormat& base) {
+// A run's text in its link and style tags. Fonts nest: a run whose font
+// is one in force further out closes back to it, any other opens a FONT
+// for what differs from the innermost; they all close at the paragraph's end.
+std::string Run(std::u32string_view chars, const TextFormat& f, std::vector<TextFormat>& fonts) {
+    std::string out;
+    size_t level = 0;
+    while (level < fonts.size() && !FontAttrs(f, &fonts[level]).empty()) ++level;
+    if (level < fonts.size()) {
+        for (size_t k = fonts.size(); k-- > level + 1;) out += "</FONT>";
+        fonts.resize(level + 1);
+    } else {
+        out += "<FONT" + FontAttrs(f, &fonts.back()) + ">";
+        TextFormat inner = fonts.back();
+        inner.Font = f.Font, inner.Size = f.Size, inner.Color = f.Color;
+        inner.LetterSpacing = f.LetterSpacing, inner.Kerning = f.Kerning;
+        fonts.push_back(std::move(inner));
+    }
     std::string open, close;
     if (f.Url && !f.Url->empty()) {
         open += "<A HREF=\"" + *f.Url + "\" TARGET=\"" + f.Target.value_or("") + "\">";
         close = "</A>" + close;
-    }
-    if (const std::string attrs = FontAttrs(f, &base); !attrs.empty()) {
-        open += "<FONT" + attrs + ">";
-        close = "</FONT>" + close;
     }
     for (auto [flag, name] : {std::pair{f.Bold, "B"}, std::pair{f.Italic, "I"}, std::pair{f.Underline, "U"}})
         if (flag.value_or(false)) {
             open += std::string("<") + name + ">";
             close = std::string("</") + name + ">" + close;
         }
-    return open + Escape(chars) + close;
+    return out + open + Escape(chars) + close;
 }
 
 std::string Paragraph(const RichText& text, size_t begin, size_t end, const TextFormat& p) {
@@ -207,12 +219,14 @@ std::string Paragraph(const RichText& text, size_t begin, size_t end, const Text
     // The paragraph's break joins the last run: its own format shows as
     // tags around nothing.
     const size_t stop = end < text.Chars.size() ? end + 1 : end;
+    std::vector<TextFormat> fonts{p};
     for (size_t i = begin; i < stop;) {
         size_t j = i + 1;
         while (j < stop && text.Formats[j] == text.Formats[i]) ++j;
-        out += Run(std::u32string_view(text.Chars).substr(i, std::min(j, end) - std::min(i, end)), text.Formats[i], p);
+        out += Run(std::u32string_view(text.Chars).substr(i, std::min(j, end) - std::min(i, end)), text.Formats[i], fonts);
         i = j;
     }
+    for (size_t k = 1; k < fonts.size(); ++k) out += "</FONT>";
     out += bullet ? "</FONT></LI>" : "</FONT></P>";
     if (!frame.empty()) out += "</TEXTFORMAT>";
     return out;

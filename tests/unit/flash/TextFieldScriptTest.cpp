@@ -106,6 +106,16 @@ TEST(TextFieldScript, ParagraphsBreakOnlyInMultilineFields) {
     EXPECT_EQ(movie::ParseHtml(std::u32string(spaced.begin(), spaced.end()), base, true, true).Chars, U"a b ");
 }
 
+TEST(TextFieldScript, FontsNestUntilARunReturnsToAnOuterOne) {
+    const std::string html = "a<font color='#ff0000'>b</font>c<font color='#00ff00'>d<font color='#0000ff'>e</font></font>";
+    const movie::RichText text =
+        movie::ParseHtml(std::u32string(html.begin(), html.end()), movie::DefaultTextFormat(), false, false);
+    EXPECT_EQ(movie::PrintHtml(text, movie::DefaultTextFormat()),
+              "<P ALIGN=\"LEFT\"><FONT FACE=\"Times New Roman\" SIZE=\"12\" COLOR=\"#000000\" LETTERSPACING=\"0\" "
+              "KERNING=\"0\">a<FONT COLOR=\"#FF0000\">b</FONT>c<FONT COLOR=\"#00FF00\">d<FONT COLOR=\"#0000FF\">e</FONT>"
+              "</FONT></FONT></P>");
+}
+
 TEST(TextFieldScript, FormatsApplyToSpansAndReadWhatTheyShare) {
     const std::string script = Put("field", "text", "\"abcd\"") + NewFormat("bold", {"undefined", "undefined", "0xFF0000", "true"}) +
                                Call("field", "setTextFormat", {"1", "3", "\"bold\"\ngetVariable"}) + "pop\n" +
