@@ -287,8 +287,7 @@ RichText ParseHtml(std::u32string_view html, const TextFormat& base, bool conden
             }
         }
         if (condenseWhite && IsWhite(c)) {
-            if (c == ' ' || c == '\t')
-                if (!out.Chars.empty() && out.Chars.back() != ' ' && out.Chars.back() != '\r') out.Append(U" ", current());
+            if (!out.Chars.empty() && out.Chars.back() != ' ' && out.Chars.back() != '\r') out.Append(U" ", current());
             ++i;
             continue;
         }

@@ -18,9 +18,9 @@ struct RichText {
 
 // The markup a field accepts (p, br, b, i, u, font, a, li, textformat and
 // the common entities) read onto `base`. Unknown tags are dropped, their
-// text kept; `condenseWhite` turns runs of white space into one space and
-// line breaks in the markup into nothing. Paragraphs break lines only in
-// a multiline field.
+// text kept; `condenseWhite` turns each run of white space, line breaks
+// too, into one space and drops what leads a line. Paragraphs break lines
+// only in a multiline field.
 RichText ParseHtml(std::u32string_view html, const TextFormat& base, bool condenseWhite, bool multiline);
 
 // The text as the field prints its markup (UTF-8): a P (or LI) per paragraph with

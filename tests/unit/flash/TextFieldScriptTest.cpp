@@ -102,8 +102,8 @@ TEST(TextFieldScript, ParagraphsBreakOnlyInMultilineFields) {
         const std::string html = c.Html;
         EXPECT_EQ(movie::ParseHtml(std::u32string(html.begin(), html.end()), base, false, c.Multiline).Chars, c.Text);
     }
-    const std::string spaced = "  a \n  b ";
-    EXPECT_EQ(movie::ParseHtml(std::u32string(spaced.begin(), spaced.end()), base, true, true).Chars, U"a b ");
+    const std::string spaced = "  a \n  b\nc<br> d";
+    EXPECT_EQ(movie::ParseHtml(std::u32string(spaced.begin(), spaced.end()), base, true, true).Chars, U"a b c\rd");
 }
 
 TEST(TextFieldScript, FontsNestUntilARunReturnsToAnOuterOne) {
