@@ -1,6 +1,7 @@
 #include "flash/script/Runtime.h"
 
 #include "flash/movie/Clip.h"
+#include "flash/movie/EditField.h"
 #include "flash/movie/Movie.h"
 #include "flash/script/ClipObject.h"
 #include "flash/script/Interpreter.h"
@@ -405,6 +406,12 @@ Object* Runtime::Face(movie::DisplayObject& d) {
     if (d.Face) return d.Face;
     auto* face = heap_.Make<ClipObject>(d.AsField() ? Protos.TextField : Protos.MovieClip, d.weak_from_this());
     d.Face = face;
+    if (d.AsField()) {
+        // A field tells its listeners of changes, itself the first of them.
+        MakeBroadcaster(*this, face);
+        if (Property* p = face->Props.Find("_listeners"); p && p->V.IsObject())
+            static_cast<ArrayObject*>(p->V.O)->Elements.push_back(Value::Obj(face));
+    }
     return face;
 }
 

@@ -23,6 +23,9 @@ void InstallSystem(Runtime& rt);
 void InstallTextField(Runtime& rt);  // after MovieClip: adds createTextField to it
 void InstallTextFormat(Runtime& rt);
 
+// AsBroadcaster.initialize(o): o keeps listeners and tells them things.
+void MakeBroadcaster(Runtime& rt, Object* o);
+
 // A class constructor on _global with `proto` as its prototype.
 FunctionObject* DefineClass(Runtime& rt, const std::string& name, NativeFn call, NativeFn construct, Object* proto);
 

@@ -46,15 +46,6 @@ Value BroadcastMessage(Runtime& rt, CallArgs& c) {
     return Value::Bool(!targets.empty());
 }
 
-// AsBroadcaster.initialize(o): o keeps listeners and tells them things.
-void MakeBroadcaster(Runtime& rt, Object* o) {
-    Property& l = o->Props.Insert("_listeners");
-    l.V = Value::Obj(rt.NewArray());
-    l.Flags = DontEnum;
-    rt.Method(o, "addListener", AddListener);
-    rt.Method(o, "removeListener", RemoveListener);
-    rt.Method(o, "broadcastMessage", BroadcastMessage);
-}
 
 Value Initialize(Runtime& rt, CallArgs& c) {
     if (c.At(0).IsObject()) MakeBroadcaster(rt, c.At(0).O);
@@ -85,6 +76,16 @@ void Getter(Runtime& rt, Object* on, const std::string& name, NativeFn fn) {
 }
 
 }  // namespace
+
+// AsBroadcaster.initialize(o): o keeps listeners and tells them things.
+void MakeBroadcaster(Runtime& rt, Object* o) {
+    Property& l = o->Props.Insert("_listeners");
+    l.V = Value::Obj(rt.NewArray());
+    l.Flags = DontEnum;
+    rt.Method(o, "addListener", AddListener);
+    rt.Method(o, "removeListener", RemoveListener);
+    rt.Method(o, "broadcastMessage", BroadcastMessage);
+}
 
 void InstallSystem(Runtime& rt) {
     Object* g = rt.Global();

@@ -63,9 +63,11 @@ TEST(TextFieldScript, PlacedFieldAnswersItsProperties) {
                                Put("field", "type", "\"INPUT\"") + Show("field", "type") +
                                Put("field", "type", "\"nonsense\"") + Show("field", "type") +
                                Put("field", "autoSize", "true") + Show("field", "autoSize") +
-                               Put("field", "_x", "15") + Show("field", "_x") + Show("field", "_width");
+                               Put("field", "_x", "15") + Show("field", "_x") + Show("field", "_width") +
+                               // A field is its own first listener.
+                               Show("field", "_listeners");
     EXPECT_EQ(Traced(script, 8, spec), (Lines{"hello", "5", "12", "true", "dynamic", "null", "object", "a\rb", "3", "input",
-                                              "input", "left", "15", "100"}));
+                                              "input", "left", "15", "100", "_level0.field"}));
 }
 
 TEST(TextFieldScript, HtmlTextPrintsParagraphsAndRuns) {
