@@ -31,8 +31,6 @@ bool Span(Runtime& rt, movie::EditField& f, CallArgs& c, size_t count, size_t& b
     const size_t length = f.Rich().Chars.size();
     begin = 0, end = length;
     if (count >= 1 && !c.At(0).IsUndefined()) {
-        const double b = rt.ToNumber(c.At(0));
-        if (std::isfinite(b) && b < 0) return count < 2 ? (end = begin, true) : true;
         begin = Index(rt, c.At(0), length);
         end = begin + 1;
     }
