@@ -1,7 +1,8 @@
 #include "flash/movie/Clip.h"
 
-#include "flash/movie/LowerCase.h"
 #include "flash/movie/Drawing.h"
+#include "flash/movie/EditField.h"
+#include "flash/movie/LowerCase.h"
 #include "flash/movie/Movie.h"
 
 #include <algorithm>
@@ -118,6 +119,8 @@ std::shared_ptr<DisplayObject> Clip::Create(uint16_t id, int depth) {
         auto button = std::make_shared<Clip>(movie_, c->Button->Timeline, c, id, nesting_ + 1);
         button->SetPlaying(false);
         obj = button;
+    } else if (c->Kind == Character::Kind::EditText) {
+        obj = std::make_shared<EditField>(*c->EditText, id, movie_.Version() >= 6);
     } else {
         obj = std::make_shared<DisplayObject>(c, id);
     }
@@ -329,6 +332,25 @@ std::shared_ptr<DisplayObject> Clip::Attach(uint16_t id, const std::string& name
 std::shared_ptr<DisplayObject> Clip::AttachEmpty(const std::string& name, int depth) {
     if (!movie_.MayPlace() || depth < kScriptDepths || nesting_ >= kMaxNesting) return nullptr;
     auto obj = std::make_shared<Clip>(movie_, movie_.EmptyTimeline(), nullptr, 0, nesting_ + 1);
+    obj->Depth = depth;
+    obj->Parent = this;
+    obj->BornTick = movie_.TickCount();
+    obj->LiveToken = movie_.LiveToken();
+    obj->Name = name;
+    obj->Scripted = true;
+    if (auto old = children_.find(depth); old != children_.end()) Drop(old->second);
+    children_[depth] = obj;
+    namesStale_ = true;
+    Born(obj);
+    movie_.MarkDirty();
+    return obj;
+}
+
+std::shared_ptr<DisplayObject> Clip::AttachText(const std::string& name, int depth, const swf::Rect& bounds) {
+    if (!movie_.MayPlace() || depth < kScriptDepths) return nullptr;
+    EditTextDef def;
+    def.Bounds = bounds;
+    auto obj = std::make_shared<EditField>(def, 0, movie_.Version() >= 6);
     obj->Depth = depth;
     obj->Parent = this;
     obj->BornTick = movie_.TickCount();

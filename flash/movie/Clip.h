@@ -55,6 +55,8 @@ public:
     std::shared_ptr<DisplayObject> Attach(uint16_t id, const std::string& name, int depth);
     // createEmptyMovieClip: a clip of one empty frame.
     std::shared_ptr<DisplayObject> AttachEmpty(const std::string& name, int depth);
+    // createTextField: an empty field of `bounds` (twips, from its origin).
+    std::shared_ptr<DisplayObject> AttachText(const std::string& name, int depth, const swf::Rect& bounds);
     // removeMovieClip: only what scripts made goes.
     void RemoveScripted(const DisplayObject& child);
     // swapDepths: the child moves to `depth`, and what was there to the

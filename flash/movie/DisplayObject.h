@@ -15,6 +15,7 @@ namespace qb::movie {
 
 class Clip;
 class Drawing;
+class EditField;
 
 // Clip events a placed clip's own scripts answer (onClipEvent).
 enum ClipEvent : uint32_t {
@@ -57,6 +58,7 @@ public:
     virtual ~DisplayObject() = default;
 
     virtual Clip* AsClip() { return nullptr; }
+    virtual EditField* AsField() { return nullptr; }
     // "_level0.a.b": how scripts name this object.
     std::string Path() const;
 

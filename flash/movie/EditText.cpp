@@ -37,6 +37,7 @@ public:
 
     bool Usable() const { return embedded_ || host_; }
     double Ascent() const { return ascent_; }
+    double Descent() const { return descent_; }
     double LineHeight() const { return ascent_ + descent_ + field_.Leading; }
 
     double Advance(char32_t c) const {
@@ -76,13 +77,17 @@ private:
     double ascent_ = 0, descent_ = 0;
 };
 
-void AddBorder(GlyphShape& out, const swf::Rect& b) {
-    const uint32_t fill = out.Style({255, 255, 255, 255});
-    swf::LineStyle frame;  // hairline: a pixel wide at any scale
-    frame.Width = 0;
-    frame.Fill.Color = {0, 0, 0, 255};
-    out.Shape().Lines.push_back(frame);
-    const auto line = static_cast<uint32_t>(out.Shape().Lines.size());
+void AddBackdrop(GlyphShape& out, const EditTextDef& field) {
+    const swf::Rect& b = field.Bounds;
+    const uint32_t fill = field.Background ? out.Style(field.BackgroundColor) : 0;
+    uint32_t line = 0;
+    if (field.Border) {
+        swf::LineStyle frame;  // hairline: a pixel wide at any scale
+        frame.Width = 0;
+        frame.Fill.Color = field.BorderColor;
+        out.Shape().Lines.push_back(frame);
+        line = static_cast<uint32_t>(out.Shape().Lines.size());
+    }
     const int32_t xs[] = {b.XMin, b.XMax, b.XMax, b.XMin}, ys[] = {b.YMin, b.YMin, b.YMax, b.YMax};
     for (int i = 0; i < 4; ++i) {
         swf::Edge e;
@@ -105,6 +110,7 @@ EditTextDef ReadEditText(swf::Reader& r, const FontTable& fonts) {
     const bool hasFontClass = b & 0x80, hasLayout = b & 0x20;
     f.AutoSize = b & 0x40, f.NoSelect = b & 0x10, f.Border = b & 0x08, f.WasStatic = b & 0x04;
     f.Html = b & 0x02, f.UseOutlines = b & 0x01;
+    f.Background = f.Border;
     if (hasFont) {
         auto it = fonts.find(r.U16());
         if (it != fonts.end()) f.Font = it->second;
@@ -146,9 +152,34 @@ std::u32string ShownText(const EditTextDef& field, std::string_view text, bool u
     return t;
 }
 
+TextExtent MeasureEditText(const EditTextDef& field, std::string_view text, bool utf8, HostGlyphCache* host) {
+    TextExtent out;
+    const FieldFont font(field, host);
+    LayoutParams p;
+    p.Width = field.Bounds.Width() - 2 * kGutter;
+    p.WordWrap = field.WordWrap;
+    p.Multiline = field.Multiline;
+    p.LeftMargin = field.LeftMargin, p.RightMargin = field.RightMargin, p.Indent = field.Indent;
+    const auto advance = [&font](char32_t c) { return font.Advance(c); };
+    const auto lines = LayoutLines(ShownText(field, text, utf8), p, advance);
+    for (const TextLine& line : lines) {
+        double width = 0;
+        for (char32_t c : line.Chars) width += advance(c);
+        out.Width = std::max(out.Width, width);
+    }
+    out.Lines = static_cast<int>(lines.size());
+    out.Ascent = font.Ascent(), out.Descent = font.Descent();
+    const double step = std::max(1.0, font.LineHeight());
+    if (!lines.empty()) out.Height = static_cast<double>(lines.size()) * step - field.Leading;
+    const double room = field.Bounds.Height() - 2 * kGutter;
+    out.Visible = std::max(1, static_cast<int>((room + field.Leading) / step));
+    return out;
+}
+
 TextShape BuildEditText(const EditTextDef& field, std::string_view text, bool utf8, HostGlyphCache* host) {
     GlyphShape out;
-    if (field.Border) AddBorder(out, field.Bounds);
+    const bool backdrop = field.Border || field.Background;
+    if (backdrop) AddBackdrop(out, field);
     const FieldFont font(field, host);
     if (!font.Usable()) return out.Finish();
     LayoutParams p;
@@ -160,7 +191,7 @@ TextShape BuildEditText(const EditTextDef& field, std::string_view text, bool ut
     const std::u32string shown = ShownText(field, text, utf8);
     const auto lines = LayoutLines(shown, p, [&font](char32_t c) { return font.Advance(c); });
     const uint32_t style = out.Style(field.Color);
-    const uint16_t group = field.Border ? 1 : 0;
+    const uint16_t group = backdrop ? 1 : 0;
     const double left = field.Bounds.XMin + kGutter, top = field.Bounds.YMin + kGutter;
     // A line height of zero or less still moves down, so lines stay apart.
     const double step = std::max(1.0, font.LineHeight());

@@ -25,6 +25,10 @@ struct EditTextDef {
     std::string FontClass;
     double FontHeight = 240;  // twips
     swf::Rgba Color{0, 0, 0, 255};
+    // The movie's border flag gives both a frame and a fill; scripts set
+    // each apart, and their colours.
+    bool Background = false;
+    swf::Rgba BackgroundColor{255, 255, 255, 255}, BorderColor{0, 0, 0, 255};
     uint16_t MaxLength = 0;  // 0: any length
     TextAlign Align = TextAlign::Left;
     double LeftMargin = 0, RightMargin = 0, Indent = 0, Leading = 0;
@@ -39,6 +43,17 @@ EditTextDef ReadEditText(swf::Reader& r, const FontTable& fonts);
 // cut to the maximum length, starred in a password field; a single-line
 // field shows no line breaks.
 std::u32string ShownText(const EditTextDef& field, std::string_view text, bool utf8);
+
+// How much room a field's text takes (twips): its widest line, its lines'
+// height, and how many lines there are and fit in the field.
+struct TextExtent {
+    double Width = 0, Height = 0;
+    double Ascent = 0, Descent = 0;  // of the field's font at its size
+    int Lines = 0, Visible = 1;
+};
+// Glyph advances as BuildEditText takes them (no host: the embedded font's
+// only).
+TextExtent MeasureEditText(const EditTextDef& field, std::string_view text, bool utf8, HostGlyphCache* host);
 
 // The field showing `text` as one shape: its background and border, then
 // the lines that fit its height. Glyphs come from the embedded font when

@@ -1,6 +1,5 @@
 #pragma once
-#include "flash/movie/DisplayObject.h"
-#include "flash/movie/EditText.h"
+#include "flash/movie/EditField.h"
 
 #include <string>
 
@@ -8,9 +7,12 @@ namespace qb::movie {
 
 class Movie;
 
-// What a placed text field shows: the value of the variable it is bound to
-// ("score", "_root.score", "/game:score") once the movie's scripts set it,
-// its initial text until then.
-std::string FieldText(const DisplayObject& field, const EditTextDef& def, const Movie& movie);
+// What a text field shows, as plain text in the movie's encoding: the
+// value of the variable it is bound to ("score", "_root.score",
+// "/game:score") once the movie's scripts set it, its own text until then.
+std::string FieldText(const EditField& field, const Movie& movie);
+
+// A field's text in the movie's encoding.
+std::string EncodeText(std::u32string_view text, bool utf8);
 
 }  // namespace qb::movie

@@ -1,5 +1,6 @@
 #include "flash/movie/Movie.h"
 
+#include "flash/movie/FontFiles.h"
 #include "flash/script/Heap.h"
 #include "flash/script/Runtime.h"
 #include "flash/swf/Reader.h"
@@ -265,6 +266,11 @@ std::optional<double> Movie::SoundPositionMs(uint64_t token) const {
     const auto frames = mixer_->Position(soundOwner_, token);
     if (!frames) return std::nullopt;
     return static_cast<double>(*frames) * 1000.0 / sound::Mixer::kRate;
+}
+
+HostGlyphCache& Movie::MeasuringGlyphs() {
+    if (!measuring_) measuring_ = std::make_unique<HostGlyphCache>(FontFilesHost());
+    return *measuring_;
 }
 
 }  // namespace qb::movie

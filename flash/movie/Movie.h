@@ -1,5 +1,6 @@
 #pragma once
 #include "flash/movie/Clip.h"
+#include "flash/movie/FontHost.h"
 #include "flash/movie/InputRouter.h"
 #include "flash/movie/MovieDef.h"
 #include "flash/sound/Mixer.h"
@@ -108,6 +109,9 @@ public:
     script::Runtime& Scripts() { return *scripts_; }
     // Script objects the waiting events hold.
     void MarkScriptRoots(script::Marker& m) const;
+    // Host glyphs for measuring text fields' text (textWidth...), made
+    // when first asked for.
+    HostGlyphCache& MeasuringGlyphs();
     // The timeline of clips scripts make empty.
     const movie::Timeline& EmptyTimeline() const { return empty_; }
     // Mouse.hide() and Mouse.show(): whether the movie wants the pointer hidden.
@@ -180,6 +184,7 @@ private:
     std::shared_ptr<const int> liveToken_ = std::make_shared<const int>(0);
     movie::Timeline empty_;
     std::unique_ptr<script::Runtime> scripts_;
+    std::unique_ptr<HostGlyphCache> measuring_;
     std::shared_ptr<Clip> root_;
     std::deque<Script> queue_;
     std::deque<Event> unloads_;  // run before anything else waiting

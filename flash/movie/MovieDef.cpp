@@ -228,4 +228,14 @@ void MovieDef::Define(const swf::Tag& tag, int nesting) {
     }
 }
 
+std::shared_ptr<const FontDef> MovieDef::FindFont(const std::string& name, bool bold, bool italic) const {
+    std::shared_ptr<const FontDef> any;
+    for (const auto& [id, font] : fonts_) {
+        if (!font || font->Name != name || !font->HasOutlines()) continue;
+        if (font->Bold == bold && font->Italic == italic) return font;
+        if (!any) any = font;
+    }
+    return any;
+}
+
 }  // namespace qb::movie

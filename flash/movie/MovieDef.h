@@ -104,6 +104,9 @@ public:
     const swf::MovieFile& File() const { return file_; }
     const Timeline& Root() const { return root_; }
     const Character* Find(uint16_t id) const;
+    // The embedded font of that name with glyph outlines, the one of the
+    // same style first; null when none.
+    std::shared_ptr<const FontDef> FindFont(const std::string& name, bool bold, bool italic) const;
     const render::Image* FindBitmap(uint16_t id) const;
     swf::Rgba Background() const { return background_; }
     const sound::SoundDef* FindSound(uint16_t id) const;

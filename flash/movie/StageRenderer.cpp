@@ -88,10 +88,19 @@ const TextShape* StageRenderer::TextOf(const DisplayObject& obj) {
     };
     if (obj.Char->Kind == Character::Kind::Text)
         return keep({obj.Char->Text.get(), std::string()}, [&] { return BuildStaticText(*obj.Char->Text, &glyphs_); });
-    if (obj.Char->Kind == Character::Kind::EditText) {
-        const EditTextDef& field = *obj.Char->EditText;
-        std::string shown = FieldText(obj, field, *movie_);
-        return keep({&field, shown}, [&] { return BuildEditText(field, shown, movie_->Version() >= 6, &glyphs_); });
+    if (const EditField* field = const_cast<DisplayObject&>(obj).AsField()) {
+        const EditTextDef& def = field->Def();
+        std::string shown = FieldText(*field, *movie_);
+        // Scripts change a field's settings in place: the revision tells one
+        // state of them from the next.
+        std::string key = shown;
+        key.push_back('\0');
+        key += std::to_string(field->Revision());
+        return keep({&def, key}, [&] {
+            EditTextDef plain = def;
+            plain.Html = false;  // the field's text is plain already
+            return BuildEditText(plain, shown, movie_->Version() >= 6, &glyphs_);
+        });
     }
     return nullptr;
 }

@@ -2,9 +2,11 @@
 
 #include "flash/movie/Clip.h"
 #include "flash/movie/Drawing.h"
+#include "flash/movie/EditField.h"
 #include "flash/movie/HitTest.h"
 #include "flash/movie/Movie.h"
 #include "flash/script/Runtime.h"
+#include "flash/script/TextFieldProperties.h"
 
 #include <algorithm>
 #include <cctype>
@@ -89,6 +91,25 @@ void ApplyTransform(movie::DisplayObject& d, const movie::DisplayObject::ScriptT
 
 double Finite(double x) { return std::isfinite(x) ? std::clamp(x, -1e9, 1e9) : 0.0; }
 
+// A field sits on whole twips, and its width and height are its frame's,
+// not a scale. False for the properties it shares with every object.
+bool SetFieldPlace(Runtime& rt, movie::EditField& field, int index, double n) {
+    if (index != 0 && index != 1 && index != 8 && index != 9) return false;
+    if (!std::isfinite(n)) return true;
+    const double twips = std::trunc(Finite(n) * 20.0);
+    swf::Rect& b = field.Def().Bounds;
+    switch (index) {
+        case 0: field.Matrix.Tx = twips; break;
+        case 1: field.Matrix.Ty = twips; break;
+        case 8: if (n >= 0) b.XMax = b.XMin + static_cast<int32_t>(twips); break;
+        default: if (n >= 0) b.YMax = b.YMin + static_cast<int32_t>(twips); break;
+    }
+    field.Touch();
+    field.Scripted = true;
+    rt.GetMovie().MarkDirty();
+    return true;
+}
+
 }  // namespace
 
 Box LocalBounds(const movie::DisplayObject& d) {
@@ -164,6 +185,7 @@ void SetDisplayProperty(Runtime& rt, movie::DisplayObject& d, int index, const V
     const double n = rt.ToNumber(v);
     swf::Matrix& m = d.Matrix;
     auto t = TransformOf(d);
+    if (movie::EditField* field = d.AsField(); field && SetFieldPlace(rt, *field, index, n)) return;
     switch (index) {
         case 0: if (std::isfinite(n)) m.Tx = Finite(n) * 20.0; break;
         case 1: if (std::isfinite(n)) m.Ty = Finite(n) * 20.0; break;
@@ -224,6 +246,7 @@ bool ClipObject::GetSpecial(Runtime& rt, const std::string& name, Value& out) {
             return true;
         }
     }
+    if (movie::EditField* field = d->AsField(); field && GetFieldProperty(rt, *field, name, out)) return true;
     if (movie::Clip* clip = d->AsClip())
         if (auto child = clip->ChildNamed(name)) {
             out = rt.FaceValue(child.get());
@@ -236,6 +259,8 @@ bool ClipObject::GetSpecial(Runtime& rt, const std::string& name, Value& out) {
 }
 
 bool ClipObject::SetSpecial(Runtime& rt, const std::string& name, const Value& v) {
+    if (auto d = Live())
+        if (movie::EditField* field = d->AsField(); field && SetFieldProperty(rt, *field, name, v)) return true;
     const int index = DisplayPropertyIndex(name);
     if (index < 0) return false;
     if (auto d = Live()) SetDisplayProperty(rt, *d, index, v);

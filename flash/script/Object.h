@@ -52,7 +52,7 @@ private:
 };
 
 // What kind of built-in thing an object is, where scripts can tell.
-enum class ObjectClass : uint8_t { Plain, Function, Array, Clip, Boolean, Number, String, Date, Super, Arguments, Scope, Color, Sound, XmlNode, Other };
+enum class ObjectClass : uint8_t { Plain, Function, Array, Clip, Boolean, Number, String, Date, Super, Arguments, Scope, Color, Sound, XmlNode, TextFormat, Other };
 
 // An object on the script heap: its own properties, its prototype, and for
 // the built-in kinds what they wrap. Subclasses answer names that are not

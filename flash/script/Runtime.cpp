@@ -1,6 +1,7 @@
 #include "flash/script/Runtime.h"
 
 #include "flash/movie/Clip.h"
+#include "flash/movie/EditField.h"
 #include "flash/movie/Movie.h"
 #include "flash/script/ClipObject.h"
 #include "flash/script/Interpreter.h"
@@ -403,8 +404,14 @@ bool Runtime::LooseEquals(const Value& x, const Value& y) {
 
 Object* Runtime::Face(movie::DisplayObject& d) {
     if (d.Face) return d.Face;
-    auto* face = heap_.Make<ClipObject>(Protos.MovieClip, d.weak_from_this());
+    auto* face = heap_.Make<ClipObject>(d.AsField() ? Protos.TextField : Protos.MovieClip, d.weak_from_this());
     d.Face = face;
+    if (d.AsField()) {
+        // A field tells its listeners of changes, itself the first of them.
+        MakeBroadcaster(*this, face);
+        if (Property* p = face->Props.Find("_listeners"); p && p->V.IsObject())
+            static_cast<ArrayObject*>(p->V.O)->Elements.push_back(Value::Obj(face));
+    }
     return face;
 }
 
@@ -524,7 +531,7 @@ void Runtime::MarkRoots(Marker& m) {
     m.Mark(global_);
     for (Object* p : {Protos.Object, Protos.Function, Protos.Array, Protos.String, Protos.Number, Protos.Boolean,
                       Protos.Date, Protos.MovieClip, Protos.Color, Protos.Sound, Protos.XmlNode, Protos.Xml,
-                      Protos.LoadVars})
+                      Protos.LoadVars, Protos.TextField, Protos.TextFormat})
         m.Mark(p);
     for (const auto& s : sounding_) m.Mark(s.second);
     for (const Load& l : loads_) m.Mark(l.Target);

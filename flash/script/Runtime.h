@@ -46,6 +46,8 @@ struct Prototypes {
     ::qb::script::Object* XmlNode = nullptr;
     ::qb::script::Object* Xml = nullptr;
     ::qb::script::Object* LoadVars = nullptr;
+    ::qb::script::Object* TextField = nullptr;
+    ::qb::script::Object* TextFormat = nullptr;
 };
 
 // The script runtime of one movie: its heap, its global object and the

@@ -25,16 +25,17 @@ void InstallXmlNode(Runtime& rt);
 void InstallXml(Runtime& rt);
 void InstallLoadVars(Runtime& rt);
 void InstallSelection(Runtime& rt);
-
-// A read-only property answered by `fn`, hidden from for-in.
-void DefineGetter(Runtime& rt, Object* on, const std::string& name, NativeFn fn);
+void InstallTextField(Runtime& rt);  // after MovieClip: adds createTextField to it
+void InstallTextFormat(Runtime& rt);
 
 // Gives an object listeners (addListener, removeListener, broadcastMessage).
 void MakeBroadcaster(Runtime& rt, Object* o);
 
-// A class constructor on _global with `proto` as its prototype.
-// A property read (and written, with `set`) through built-in functions.
+// A property read (and written, with `set`) through built-in functions,
+// hidden from for-in.
 void Accessor(Runtime& rt, Object* on, const std::string& name, NativeFn get, NativeFn set = nullptr);
+
+// A class constructor on _global with `proto` as its prototype.
 
 FunctionObject* DefineClass(Runtime& rt, const std::string& name, NativeFn call, NativeFn construct, Object* proto);
 

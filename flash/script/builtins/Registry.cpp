@@ -19,6 +19,7 @@ constexpr Entry kBuiltins[] = {
     {"Sound", InstallSound}, {"system", InstallSystem},
     {"XMLNode", InstallXmlNode}, {"XML", InstallXml}, {"LoadVars", InstallLoadVars},
     {"Selection", InstallSelection},
+    {"TextField", InstallTextField}, {"TextFormat", InstallTextFormat},
 };
 }  // namespace
 
@@ -26,12 +27,6 @@ void InstallBuiltins(Runtime& rt) {
     rt.Protos.Object = rt.Objects().Make<Object>(nullptr);
     rt.Protos.Function = rt.Objects().Make<Object>(rt.Protos.Object);
     for (const Entry& e : kBuiltins) e.Install(rt);
-}
-
-void DefineGetter(Runtime& rt, Object* on, const std::string& name, NativeFn fn) {
-    Property& p = on->Props.Insert(name);
-    p.Getter = rt.NewNative(fn);
-    p.Flags = DontEnum;
 }
 
 FunctionObject* DefineClass(Runtime& rt, const std::string& name, NativeFn call, NativeFn construct, Object* proto) {

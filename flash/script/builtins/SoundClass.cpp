@@ -225,8 +225,8 @@ void InstallSound(Runtime& rt) {
     rt.Method(proto, "setTransform", SetTransform);
     rt.Method(proto, "getDuration", Duration);
     rt.Method(proto, "getPosition", Position);
-    DefineGetter(rt, proto, "duration", Duration);
-    DefineGetter(rt, proto, "position", Position);
+    Accessor(rt, proto, "duration", Duration);
+    Accessor(rt, proto, "position", Position);
 }
 
 }  // namespace qb::script

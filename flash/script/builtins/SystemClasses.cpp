@@ -118,8 +118,8 @@ void InstallSystem(Runtime& rt) {
     Object* stage = rt.NewObject();
     rt.Constant(g, "Stage", Value::Obj(stage), DontEnum);
     MakeBroadcaster(rt, stage);
-    DefineGetter(rt, stage, "width", StageWidth);
-    DefineGetter(rt, stage, "height", StageHeight);
+    Accessor(rt, stage, "width", StageWidth);
+    Accessor(rt, stage, "height", StageHeight);
     rt.Set(stage, "scaleMode", Value::Str("showAll"));
     rt.Set(stage, "align", Value::Str(""));
     rt.Set(stage, "showMenu", Value::Bool(true));

@@ -288,11 +288,11 @@ TEST(EditText, ShowsTheVariableItIsBoundTo) {
         const auto& root = m.Root();
         const movie::DisplayObject* field = root.Children().at(1).get();
         if (c.SetInSprite) field = const_cast<movie::DisplayObject*>(field)->AsClip()->Children().at(1).get();
-        const auto& def = *field->Char->EditText;
-        EXPECT_EQ(movie::FieldText(*field, def, m), "START");
+        const movie::EditField& text = *const_cast<movie::DisplayObject*>(field)->AsField();
+        EXPECT_EQ(movie::FieldText(text, m), "START");
         m.TakeDirty();
         m.Tick();
-        EXPECT_EQ(movie::FieldText(*field, def, m), "42");
+        EXPECT_EQ(movie::FieldText(text, m), "42");
         EXPECT_TRUE(m.TakeDirty());
     }
 }
