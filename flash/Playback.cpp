@@ -28,6 +28,8 @@ void Playback::Publish() {
     frameNum_ = movie_ ? movie_->FrameNum() : 0;
     totalFrames_ = movie_ ? movie_->TotalFrames() : 0;
     playing_ = movie_ && movie_->Playing();
+    handCursor_ = movie_ && movie_->WantsHandCursor();
+    cursorHidden_ = movie_ && movie_->CursorHidden();
 }
 
 bool Playback::Load(const std::string& path) {
@@ -95,6 +97,52 @@ void Playback::Play() {
         Publish();
     }
     Wake();
+}
+
+void Playback::PointerInput(Pointer what, int x, int y) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!movie_ || width_ <= 0 || height_ <= 0) return;
+        // Window pixels back through the fit-and-centre scaling to the
+        // stage's own pixels, counted from its frame's corner.
+        const swf::Rect& frame = movie_->Definition().File().FrameRect;
+        double sx = 0, sy = 0;
+        movie::ShowAllMatrix(frame, width_, height_).Inverse().Apply(x + 0.5, y + 0.5, sx, sy);
+        sx = (sx - frame.XMin) / swf::kTwipsPerPixel;
+        sy = (sy - frame.YMin) / swf::kTwipsPerPixel;
+        if (what == Pointer::Move) movie_->MouseMove(sx, sy);
+        else if (what == Pointer::Down) movie_->MouseDown(sx, sy);
+        else movie_->MouseUp(sx, sy);
+        AfterInput();
+    }
+    Wake();
+}
+
+void Playback::WheelInput(int lines) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!movie_) return;
+        movie_->MouseWheel(lines);
+        AfterInput();
+    }
+    Wake();
+}
+
+void Playback::KeyInput(bool down, int virtualKey, uint32_t ch) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!movie_) return;
+        if (down) movie_->KeyDown(virtualKey, ch);
+        else movie_->KeyUp(virtualKey, ch);
+        AfterInput();
+    }
+    Wake();
+}
+
+void Playback::AfterInput() {
+    // What the input's scripts changed shows without waiting for a frame.
+    redraw_ = true;
+    Publish();
 }
 
 void Playback::Stop() {

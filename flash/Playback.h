@@ -54,6 +54,17 @@ public:
     void SetBackground(std::optional<uint32_t> rgb);
     void SetSize(int width, int height);
 
+    // The user's pointer and keys for the movie. Positions are pixels of
+    // the picture (the window), which shows the stage scaled to fit and
+    // centred; keys are Windows virtual-key codes and the character made.
+    enum class Pointer : uint8_t { Move, Down, Up };
+    void PointerInput(Pointer what, int x, int y);
+    void WheelInput(int lines);
+    void KeyInput(bool down, int virtualKey, uint32_t ch);
+    // What the pointer should look like over the movie now.
+    bool WantsHandCursor() const { return handCursor_.load(); }
+    bool CursorHidden() const { return cursorHidden_.load(); }
+
     // 0-based current frame of the root timeline and its frame count; 0 and
     // 0 without a movie.
     int FrameNum() const { return frameNum_.load(); }
@@ -75,6 +86,7 @@ private:
     using Clock = std::chrono::steady_clock;
     void Run();
     void Publish();  // frame numbers from the movie; mutex_ held
+    void AfterInput();  // mutex_ held
     void Wake();
     // Closes the sound output when asked to and opens it for a movie whose
     // sounds have started; the device calls run with the lock released.
@@ -108,6 +120,7 @@ private:
 
     std::atomic<int> frameNum_{0}, totalFrames_{0};
     std::atomic<bool> playing_{false};
+    std::atomic<bool> handCursor_{false}, cursorHidden_{false};
     std::atomic<uint64_t> drawn_{0};
     std::thread thread_;
 };

@@ -3,6 +3,8 @@
 #include "player/SystemAudio.h"
 #include "player/SystemFonts.h"
 
+#include <windowsx.h>
+
 #include <cwctype>
 #include <filesystem>
 #include <vector>
@@ -149,7 +151,21 @@ LRESULT TShockwaveFlash::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case InputRoute::Control:
             break;
     }
+    // Only the full-screen player lets the movie have the pointer and keys.
+    if (InputFilterActive && MovieInput(message, wParam, lParam)) return 0;
     switch (message) {
+        case WM_SETCURSOR:
+            if (InputFilterActive && LOWORD(lParam) == HTCLIENT) {
+                if (playback_->CursorHidden()) {
+                    SetCursor(nullptr);
+                    return TRUE;
+                }
+                if (playback_->WantsHandCursor()) {
+                    SetCursor(LoadCursorW(nullptr, IDC_HAND));
+                    return TRUE;
+                }
+            }
+            return DefWindowProcW(hwnd_, message, wParam, lParam);
         case WM_SIZE:
             playback_->SetSize(LOWORD(lParam), HIWORD(lParam));
             return 0;
@@ -161,6 +177,50 @@ LRESULT TShockwaveFlash::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         default:
             return DefWindowProcW(hwnd_, message, wParam, lParam);
     }
+}
+
+bool TShockwaveFlash::MovieInput(UINT message, WPARAM wParam, LPARAM lParam) {
+    using P = flash::Playback::Pointer;
+    const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+    switch (message) {
+        case WM_MOUSEMOVE:
+            playback_->PointerInput(P::Move, x, y);
+            return true;
+        case WM_LBUTTONDOWN:
+            // The movie hears the release even if it comes outside the window.
+            SetCapture(hwnd_);
+            playback_->PointerInput(P::Down, x, y);
+            return true;
+        case WM_LBUTTONUP:
+            if (GetCapture() == hwnd_) ReleaseCapture();
+            playback_->PointerInput(P::Up, x, y);
+            return true;
+        case WM_MOUSEWHEEL:
+            // A notch is three lines, as the system's default scrolls.
+            playback_->WheelInput(GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3);
+            return true;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+        case WM_KEYUP:
+        case WM_SYSKEYUP: {
+            const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+            playback_->KeyInput(down, static_cast<int>(wParam), KeyCharacter(static_cast<UINT>(wParam)));
+            return message == WM_KEYDOWN || message == WM_KEYUP;
+        }
+        default:
+            return false;
+    }
+}
+
+uint32_t TShockwaveFlash::KeyCharacter(UINT virtualKey) {
+    // The character the key makes with the shift state now; dead keys and
+    // keys that make none give 0.
+    BYTE state[256]{};
+    if (!GetKeyboardState(state)) return 0;
+    wchar_t out[4]{};
+    const UINT scan = MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC);
+    const int n = ToUnicode(virtualKey, scan, state, out, 4, 0x4);  // 0x4: leave the dead-key state alone
+    return n == 1 ? static_cast<uint32_t>(out[0]) : 0;
 }
 
 LRESULT CALLBACK TShockwaveFlash::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -55,6 +55,9 @@ public:
 private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    // Hands the movie a pointer or key message; true when it is consumed.
+    bool MovieInput(UINT message, WPARAM wParam, LPARAM lParam);
+    static uint32_t KeyCharacter(UINT virtualKey);
     void Paint();
 
     HWND hwnd_ = nullptr;

@@ -3,6 +3,7 @@
 #include "flash/Playback.h"
 #include "player/FlashInputFilter.h"
 #include "player/PlaybackRules.h"
+#include "tests/support/ActionAssembler.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitFor.h"
 #include "tests/unit/flash/FlashTestMovies.h"
@@ -60,6 +61,80 @@ TEST(Playback, PlaysHaltsResumesAndReportsFrames) {
     ASSERT_FALSE(p.Load(dir.File("missing.swf")));
     EXPECT_EQ(p.TotalFrames(), 0);
     EXPECT_EQ(p.FrameNum(), 0);
+}
+
+TEST(Playback, PointerInputReachesTheMovieInStagePixels) {
+    // A 100 x 100 stage in a 200 x 100 window sits 50 pixels in. A press
+    // sends the movie to frame round(x / 10) + 10 * round(y / 10) + 1 of
+    // its stage position; frame 1 hides the pointer.
+    SwfWriter w(MovieHeader{.FrameRect = {0, 2000, 0, 2000}, .FrameRate = 30});
+    w.DoAction(Assemble(R"(
+        stop
+        push "l", 0, "Object"
+        newObject
+        setVariable
+        push "l"
+        getVariable
+        push "onMouseDown"
+        function ()
+          push "_root"
+          getVariable
+          push "_xmouse"
+          getMember
+          push 10
+          divide
+          push 1, "Math"
+          getVariable
+          push "round"
+          callMethod
+          push "_root"
+          getVariable
+          push "_ymouse"
+          getMember
+          push 10
+          divide
+          push 1, "Math"
+          getVariable
+          push "round"
+          callMethod
+          push 10
+          multiply
+          add2
+          push 1
+          add2
+          push 1, "_root"
+          getVariable
+          push "gotoAndStop"
+          callMethod
+          pop
+        end
+        setMember
+        push "l"
+        getVariable
+        push 1, "Mouse"
+        getVariable
+        push "addListener"
+        callMethod
+        pop
+        push 0, "Mouse"
+        getVariable
+        push "hide"
+        callMethod
+        pop
+    )"));
+    for (int f = 0; f < 120; ++f) w.ShowFrame();
+    w.End();
+    TempDir dir;
+    flash::Playback p;
+    p.SetSize(200, 100);
+    ASSERT_TRUE(p.Load(dir.Write("m.swf", w.Movie())));
+    EXPECT_TRUE(p.CursorHidden());
+    EXPECT_FALSE(p.WantsHandCursor());
+    p.PointerInput(flash::Playback::Pointer::Down, 100, 50);  // the stage's (50, 50)
+    EXPECT_EQ(p.FrameNum(), 55);
+    p.PointerInput(flash::Playback::Pointer::Up, 100, 50);
+    p.PointerInput(flash::Playback::Pointer::Down, 149, 19);  // (99.5, 19.5)
+    EXPECT_EQ(p.FrameNum(), 30);
 }
 
 TEST(Playback, PictureIsLetterboxedOnTheBackgroundColour) {
