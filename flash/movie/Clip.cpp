@@ -331,7 +331,10 @@ std::shared_ptr<DisplayObject> Clip::Attach(uint16_t id, const std::string& name
 
 std::shared_ptr<DisplayObject> Clip::AttachEmpty(const std::string& name, int depth) {
     if (!movie_.MayPlace() || depth < kScriptDepths || nesting_ >= kMaxNesting) return nullptr;
-    auto obj = std::make_shared<Clip>(movie_, movie_.EmptyTimeline(), nullptr, 0, nesting_ + 1);
+    return AdoptScripted(std::make_shared<Clip>(movie_, movie_.EmptyTimeline(), nullptr, 0, nesting_ + 1), name, depth);
+}
+
+std::shared_ptr<DisplayObject> Clip::AdoptScripted(std::shared_ptr<DisplayObject> obj, const std::string& name, int depth) {
     obj->Depth = depth;
     obj->Parent = this;
     obj->BornTick = movie_.TickCount();
@@ -350,19 +353,7 @@ std::shared_ptr<DisplayObject> Clip::AttachText(const std::string& name, int dep
     if (!movie_.MayPlace() || depth < kScriptDepths) return nullptr;
     EditTextDef def;
     def.Bounds = bounds;
-    auto obj = std::make_shared<EditField>(def, 0, movie_.Version() >= 6);
-    obj->Depth = depth;
-    obj->Parent = this;
-    obj->BornTick = movie_.TickCount();
-    obj->LiveToken = movie_.LiveToken();
-    obj->Name = name;
-    obj->Scripted = true;
-    if (auto old = children_.find(depth); old != children_.end()) Drop(old->second);
-    children_[depth] = obj;
-    namesStale_ = true;
-    Born(obj);
-    movie_.MarkDirty();
-    return obj;
+    return AdoptScripted(std::make_shared<EditField>(def, 0, movie_.Version() >= 6), name, depth);
 }
 
 void Clip::SwapDepths(const DisplayObject& child, int depth) {

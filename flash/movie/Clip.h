@@ -86,6 +86,8 @@ private:
     // Takes an object off the stage: it and everything below it unload.
     void Drop(const std::shared_ptr<DisplayObject>& obj);
     void Born(const std::shared_ptr<DisplayObject>& obj);
+    // A new object a script made, put at `depth` in place of what was there.
+    std::shared_ptr<DisplayObject> AdoptScripted(std::shared_ptr<DisplayObject> obj, const std::string& name, int depth);
     void NameIfUnnamed(DisplayObject& obj);
 
     Movie& movie_;

@@ -22,14 +22,6 @@ constexpr int kMaxBlockNesting = 64;
 constexpr size_t kMaxArgs = 1 << 16;
 constexpr int kMaxFrame = 16000;
 
-bool SameName(int version, const std::string& a, const char* b) {
-    if (version >= 7) return a == b;
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != b[i]) return false;
-    return i == a.size() && !b[i];
-}
-
 class Activation {
 public:
     explicit Activation(Runtime& rt, int minVersion = 0) : rt_(rt), v_(std::max(rt.Version(), minVersion)) {}

@@ -196,17 +196,9 @@ const std::array<Prop, 26> kProps{{
     {"textHeight", [](Runtime& rt, EditField& f) { return Value::Num(std::trunc(Measure(rt, f).Height / 20)); }, nullptr},
 }};
 
-bool SameName(Runtime& rt, const std::string& a, const char* b) {
-    if (rt.Version() >= 7) return a == b;
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    return i == a.size() && !b[i];
-}
-
 const Prop* Find(Runtime& rt, const std::string& name) {
     for (const Prop& p : kProps)
-        if (SameName(rt, name, p.Name)) return &p;
+        if (SameName(rt.Version(), name, p.Name)) return &p;
     return nullptr;
 }
 

@@ -207,6 +207,15 @@ uint32_t NextCode(const std::string& s, size_t& i) {
 }
 }  // namespace
 
+bool SameName(int version, const std::string& name, const char* known) {
+    if (version >= 7) return name == known;
+    size_t i = 0;
+    for (; i < name.size() && known[i]; ++i)
+        if (std::tolower(static_cast<unsigned char>(name[i])) != std::tolower(static_cast<unsigned char>(known[i])))
+            return false;
+    return i == name.size() && !known[i];
+}
+
 bool StringLess(const std::string& a, const std::string& b) {
     size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {

@@ -42,6 +42,9 @@ std::string Utf8(uint32_t code);
 // `<` on strings: by character, where a pair of surrogates written as two
 // three-byte sequences counts as the one character it encodes.
 bool StringLess(const std::string& a, const std::string& b);
+// Whether a script's name is `known`: exactly from version 7, ignoring
+// case before.
+bool SameName(int version, const std::string& name, const char* known);
 // Wrapping to 32 bits as the bit operations do.
 int32_t ToInt32(double n);
 uint32_t ToUint32(double n);

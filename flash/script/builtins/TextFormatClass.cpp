@@ -49,17 +49,9 @@ const std::array<Part, 19> kParts{{
 // A font name longer than this is cut.
 constexpr size_t kMaxFontName = 64;
 
-bool SameName(Runtime& rt, const std::string& a, const char* b) {
-    if (rt.Version() >= 7) return a == b;
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    return i == a.size() && !b[i];
-}
-
 const Part* Find(Runtime& rt, const std::string& name) {
     for (const Part& p : kParts)
-        if (SameName(rt, name, p.Name)) return &p;
+        if (SameName(rt.Version(), name, p.Name)) return &p;
     return nullptr;
 }
 
