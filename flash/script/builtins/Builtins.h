@@ -24,6 +24,19 @@ void InstallSystem(Runtime& rt);
 void InstallXmlNode(Runtime& rt);
 void InstallXml(Runtime& rt);
 void InstallLoadVars(Runtime& rt);
+void InstallPoint(Runtime& rt);
+void InstallRectangle(Runtime& rt);
+void InstallMatrix(Runtime& rt);
+void InstallColorTransform(Runtime& rt);
+
+// The flash.geom package object, made on _global when missing.
+Object* GeomPackage(Runtime& rt);
+// A class of flash.geom whose `new` runs `init` on a plain object.
+FunctionObject* DefineGeomClass(Runtime& rt, const std::string& name, NativeFn init, Object* proto);
+// new flash.geom.<name>(args...), through the package as it is now.
+Value NewGeom(Runtime& rt, const std::string& name, const std::vector<Value>& args);
+// A member of any value as a number.
+double NumberOf(Runtime& rt, const Value& target, const std::string& name);
 
 // A read-only property answered by `fn`, hidden from for-in.
 void DefineGetter(Runtime& rt, Object* on, const std::string& name, NativeFn fn);

@@ -18,6 +18,8 @@ constexpr Entry kBuiltins[] = {
     {"MovieClip", InstallMovieClip}, {"Color", InstallColor},
     {"Sound", InstallSound}, {"system", InstallSystem},
     {"XMLNode", InstallXmlNode}, {"XML", InstallXml}, {"LoadVars", InstallLoadVars},
+    {"Point", InstallPoint}, {"Rectangle", InstallRectangle}, {"Matrix", InstallMatrix},
+    {"ColorTransform", InstallColorTransform},
 };
 }  // namespace
 
