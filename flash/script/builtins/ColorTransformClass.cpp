@@ -99,6 +99,27 @@ void Field(Runtime& rt, Object* proto) {
 
 }  // namespace
 
+Value ColorTransformValue(Runtime& rt, const swf::ColorTransform& cx) {
+    const Value v = NewGeom(rt, "ColorTransform", {});
+    auto* t = v.IsObject() ? dynamic_cast<ColorTransformObject*>(v.O) : nullptr;
+    if (!t) return v;
+    const int32_t from[] = {cx.RMul, cx.GMul, cx.BMul, cx.AMul, cx.RAdd, cx.GAdd, cx.BAdd, cx.AAdd};
+    for (size_t i = 0; i < 8; ++i) t->Slots[i] = i < 4 ? from[i] / 256.0 : from[i];
+    return v;
+}
+
+bool ColorTransformOf(const Value& v, swf::ColorTransform& cx) {
+    auto* t = v.IsObject() ? dynamic_cast<ColorTransformObject*>(v.O) : nullptr;
+    if (!t) return false;
+    int32_t* to[] = {&cx.RMul, &cx.GMul, &cx.BMul, &cx.AMul, &cx.RAdd, &cx.GAdd, &cx.BAdd, &cx.AAdd};
+    for (size_t i = 0; i < 8; ++i) {
+        const double x = i < 4 ? t->Slots[i] * 256 : t->Slots[i];
+        // What a display list can hold; NaN counts as nothing.
+        *to[i] = std::isnan(x) ? 0 : static_cast<int32_t>(std::clamp(x, -32768.0, 32767.0));
+    }
+    return true;
+}
+
 void InstallColorTransform(Runtime& rt) {
     Object* proto = rt.Objects().Make<Object>(rt.Protos.Object);
     FunctionObject* ctor = rt.NewNative(Construct, Construct);

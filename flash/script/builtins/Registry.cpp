@@ -19,7 +19,7 @@ constexpr Entry kBuiltins[] = {
     {"Sound", InstallSound}, {"system", InstallSystem},
     {"XMLNode", InstallXmlNode}, {"XML", InstallXml}, {"LoadVars", InstallLoadVars},
     {"Point", InstallPoint}, {"Rectangle", InstallRectangle}, {"Matrix", InstallMatrix},
-    {"ColorTransform", InstallColorTransform},
+    {"ColorTransform", InstallColorTransform}, {"Transform", InstallTransform},
 };
 }  // namespace
 

@@ -1,5 +1,6 @@
-// flash.geom through scripts: Point, Rectangle, Matrix and ColorTransform,
-// how they print, what they answer for odd arguments, and what for-in sees.
+// flash.geom through scripts: Point, Rectangle, Matrix, ColorTransform and a
+// clip's Transform; how they print, what they answer for odd arguments, and
+// what for-in sees.
 #include "flash/script/Runtime.h"
 #include "tests/support/ActionAssembler.h"
 #include "tests/unit/flash/FlashTestMovies.h"
@@ -123,6 +124,16 @@ TEST(GeomScript, ClassesAnswerAsThePlayers) {
           "(redMultiplier=0, greenMultiplier=0, blueMultiplier=0, alphaMultiplier=1, redOffset=255, greenOffset=25, blueOffset=0, alphaOffset=0)",
           "(redMultiplier=0.25, greenMultiplier=0.25, blueMultiplier=0.25, alphaMultiplier=0.25, redOffset=15, greenOffset=30, blueOffset=45, alphaOffset=60)",
           "60", "NaN", "16711935"}},
+        {"a clip's transform reads and writes its matrix and colours",
+         Do(Call("_root", "createEmptyMovieClip", {Lit("\"k\""), Lit("1")})) + SetMember("k", "_x", Lit("10")) +
+             Trace(Path("k.transform.matrix")) + Let("t", Path("k.transform")) +
+             SetMember("t", "matrix", New("Matrix", {Lit("2"), Lit("0"), Lit("0"), Lit("2"), Lit("5"), Lit("6")})) +
+             Trace(Path("k._xscale")) + Trace(Path("k._y")) +
+             SetMember("t", "colorTransform", New("ColorTransform", {Lit("0.5"), Lit("1"), Lit("1"), Lit("1"), Lit("10"), Lit("0"), Lit("0"), Lit("0")})) +
+             Trace(Path("k.transform.colorTransform")) + Trace(New("Transform") + "typeOf\n"),
+         {"(a=1, b=0, c=0, d=1, tx=10, ty=0)", "200", "6",
+          "(redMultiplier=0.5, greenMultiplier=1, blueMultiplier=1, alphaMultiplier=1, redOffset=10, greenOffset=0, blueOffset=0, alphaOffset=0)",
+          "undefined"}},
         {"for-in: a point's own fields, a colour transform's prototype",
          TraceKeys(p34, "1") + TraceKeys(New("ColorTransform"), "2"),
          {"y", "x", "toString", "concat", "rgb", "blueOffset", "greenOffset", "redOffset", "alphaOffset", "blueMultiplier",
