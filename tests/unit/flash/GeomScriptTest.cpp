@@ -15,8 +15,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-Lines Traced(const std::string& script) {
-    SwfWriter w(MovieHeader{.Version = 8});
+Lines Traced(const std::string& script, uint8_t version = 8) {
+    SwfWriter w(MovieHeader{.Version = version});
     w.DoAction(Assemble(script + "stop\n"));
     w.ShowFrame();
     w.End();
@@ -140,6 +140,14 @@ TEST(GeomScript, ClassesAnswerAsThePlayers) {
           "greenMultiplier", "redMultiplier", "alphaMultiplier"}},
     };
     for (const Case& c : cases) EXPECT_EQ(Traced(c.script), c.expect) << c.name;
+}
+
+TEST(GeomScript, MoviesBeforeEightHaveNoPackage) {
+    const std::string script = Trace(Path("flash") + "typeOf\n") +
+                               Do(Call("_root", "createEmptyMovieClip", {Lit("\"k\""), Lit("1")})) +
+                               Trace(Path("k.transform") + "typeOf\n");
+    EXPECT_EQ(Traced(script, 7), (Lines{"undefined", "undefined"}));
+    EXPECT_EQ(Traced(script, 8), (Lines{"object", "object"}));
 }
 
 }  // namespace
