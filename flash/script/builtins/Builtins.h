@@ -35,6 +35,8 @@ void InstallTransform(Runtime& rt);
 Object* GeomPackage(Runtime& rt);
 // A class of flash.geom whose `new` runs `init` on a plain object.
 FunctionObject* DefineGeomClass(Runtime& rt, const std::string& name, NativeFn init, Object* proto);
+// flash.geom.<name> as scripts see it now (undefined when gone).
+Value GeomClass(Runtime& rt, const std::string& name);
 // new flash.geom.<name>(args...), through the package as it is now.
 Value NewGeom(Runtime& rt, const std::string& name, const std::vector<Value>& args);
 // A new flash.geom.ColorTransform holding `cx`.

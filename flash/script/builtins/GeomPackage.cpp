@@ -25,10 +25,14 @@ FunctionObject* DefineGeomClass(Runtime& rt, const std::string& name, NativeFn i
     return ctor;
 }
 
-// Results are made through the package as scripts see it now, as the
-// player's own classes did.
+// Looked up as scripts see the package now, never remade: a script that
+// replaced or removed it gets undefined, as the player's own classes did.
+Value GeomClass(Runtime& rt, const std::string& name) {
+    return rt.GetMember(rt.GetMember(rt.GetMember(Value::Obj(rt.Global()), "flash"), "geom"), name);
+}
+
 Value NewGeom(Runtime& rt, const std::string& name, const std::vector<Value>& args) {
-    return rt.Construct(rt.Get(GeomPackage(rt), name), args);
+    return rt.Construct(GeomClass(rt, name), args);
 }
 
 double NumberOf(Runtime& rt, const Value& target, const std::string& name) {

@@ -37,7 +37,7 @@ Value Subtract(Runtime& rt, CallArgs& c) {
 
 Value Equals(Runtime& rt, CallArgs& c) {
     const Value& other = c.At(0);
-    const Value cls = rt.Get(GeomPackage(rt), "Point");
+    const Value cls = GeomClass(rt, "Point");
     if (!other.IsObject() || !cls.IsObject() || !rt.InstanceOf(other.O, cls.O)) return Value::Bool(false);
     return Value::Bool(NumberOf(rt, Self(c), "x") == NumberOf(rt, other, "x") &&
                        NumberOf(rt, Self(c), "y") == NumberOf(rt, other, "y"));

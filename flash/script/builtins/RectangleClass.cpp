@@ -196,7 +196,7 @@ Value OffsetPoint(Runtime& rt, CallArgs& c) {
 
 Value Equals(Runtime& rt, CallArgs& c) {
     const Value& other = c.At(0);
-    const Value cls = rt.Get(GeomPackage(rt), "Rectangle");
+    const Value cls = GeomClass(rt, "Rectangle");
     if (!other.IsObject() || !cls.IsObject() || !rt.InstanceOf(other.O, cls.O)) return Value::Bool(false);
     const Box a = Read(rt, Self(c)), b = Read(rt, other);
     return Value::Bool(a.X == b.X && a.Y == b.Y && a.W == b.W && a.H == b.H);
