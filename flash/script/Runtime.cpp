@@ -182,26 +182,22 @@ std::vector<std::string> Runtime::Keys(Object* o) {
     std::vector<Object*> chain;
     for (Object* at = o; at && chain.size() < kMaxChain; at = at->Proto) chain.push_back(at);
     std::vector<std::string> out;
-    std::unordered_set<std::string> seen;
     auto key = [&](const std::string& n) { return version_ < 7 ? Lower(n) : n; };
-    // Every name once; one hidden on a nearer object hides it further up.
-    for (Object* at : chain) {
-        for (const auto& p : at->Props.Entries())
-            if (p.Flags & DontEnum) seen.insert(key(p.Name));
-    }
+    // Each name once, as the nearest object that has it says: hidden there
+    // hides it further up, and one hidden only further up still shows.
     // The object's own names first, then its prototypes', each object's in
     // the order they were made (a for-in loop visits them from the end).
-    std::vector<std::string> ordered;
-    for (auto it = chain.begin(); it != chain.end(); ++it) {
+    std::unordered_set<std::string> shadowed;
+    for (Object* at : chain) {
         std::vector<std::pair<uint64_t, std::string>> own;
-        (*it)->SpecialKeys(own);
-        for (const auto& p : (*it)->Props.Entries())
+        at->SpecialKeys(own);
+        for (const auto& p : at->Props.Entries())
             if (!(p.Flags & DontEnum)) own.emplace_back(p.Seq, p.Name);
         std::stable_sort(own.begin(), own.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (auto& [seq, name] : own) ordered.push_back(name);
+        for (auto& [seq, name] : own)
+            if (shadowed.insert(key(name)).second) out.push_back(name);
+        for (const auto& p : at->Props.Entries()) shadowed.insert(key(p.Name));
     }
-    for (auto& n : ordered)
-        if (seen.insert(key(n)).second) out.push_back(n);
     return out;
 }
 

@@ -150,6 +150,39 @@ def movie(colours, width=400, height=300, rate=12, frames_each=1, background=(25
     return b"FWS\x06" + struct.pack("<I", 8 + len(body)) + body
 
 
+def push(*values):
+    """ActionPush of strings and 32-bit integers."""
+    body = b""
+    for v in values:
+        body += b"\x00" + v.encode() + b"\x00" if isinstance(v, str) else b"\x07" + struct.pack("<i", v)
+    return b"\x96" + struct.pack("<H", len(body)) + body
+
+
+def listener_calls(event, frame):
+    """l[event] = function () { _root.gotoAndStop(frame); }"""
+    body = push(frame, 1, "_root") + b"\x1c" + push("gotoAndStop") + b"\x52\x17"
+    define = b"\x9b" + struct.pack("<H", 5) + b"\x00" + struct.pack("<HH", 0, len(body))
+    return push("l") + b"\x1c" + push(event) + define + body + b"\x4f"
+
+
+def interactive_movie(colours, width=400, height=300):
+    """Shows the first colour and waits: a press of the mouse button takes it
+    to the second colour, a key to the third (a Mouse and a Key listener)."""
+    actions = b"\x07" + push("l", 0, "Object") + b"\x40\x1d"
+    actions += listener_calls("onMouseDown", 2) + listener_calls("onKeyDown", 3)
+    for broadcaster in ("Mouse", "Key"):
+        actions += push("l") + b"\x1c" + push(1, broadcaster) + b"\x1c" + push("addListener") + b"\x52\x17"
+    tags = tag(9, bytes((255, 255, 255)))
+    for i, rgb in enumerate(colours):
+        tags += filled_stage(i + 1, width, height, rgb)
+        tags += tag(26, bytes([0x02 | (0x01 if i else 0)]) + struct.pack("<HH", 1, i + 1))
+        tags += tag(12, (actions if i == 0 else b"\x07") + b"\x00")
+        tags += tag(1)
+    tags += tag(0)
+    body = rect(0, width * 20, 0, height * 20) + struct.pack("<HH", 12 << 8, len(colours)) + tags
+    return b"FWS\x07" + struct.pack("<I", 8 + len(body)) + body
+
+
 def compressed(film):
     """The "CWS" form of a movie, as most authoring tools write it: the same
     version and length, everything behind them a zlib stream."""

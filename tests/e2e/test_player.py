@@ -208,6 +208,18 @@ class FullScreen(PlayerCase):
                 self.assertEqual(saver.wait(timeout=harness.DEADLINE), 0)
                 self.desktop.stop_programs()
 
+    def test_a_movie_hears_the_clicks_and_keys_that_do_not_end_it(self):
+        app = self.prepare([("a.swf", movies.interactive_movie([RED, GREEN, BLUE]))],
+                           MouseMove=0, MouseClick=0, KeyPress=0)
+        self.xdo("mousemove", "512", "384")
+        saver = self.start_saver(app)
+        self.wait_colour(RED)
+        self.act("click")
+        self.wait_colour(GREEN)
+        self.act("key")
+        self.wait_colour(BLUE)
+        self.assertIsNone(saver.poll(), "input the movie takes must not end it")
+
     def act(self, what):
         if what == "click":
             self.xdo("click", "1")

@@ -1,5 +1,6 @@
 #pragma once
 #include "flash/script/Runtime.h"
+#include "flash/swf/Types.h"
 
 namespace qb::script {
 
@@ -27,6 +28,27 @@ void InstallLoadVars(Runtime& rt);
 void InstallSelection(Runtime& rt);
 void InstallTextField(Runtime& rt);  // after MovieClip: adds createTextField to it
 void InstallTextFormat(Runtime& rt);
+void InstallPoint(Runtime& rt);
+void InstallRectangle(Runtime& rt);
+void InstallMatrix(Runtime& rt);
+void InstallColorTransform(Runtime& rt);
+void InstallTransform(Runtime& rt);
+
+// The flash.geom package object, made on _global when missing.
+Object* GeomPackage(Runtime& rt);
+// A class of flash.geom whose `new` runs `init` on a plain object.
+FunctionObject* DefineGeomClass(Runtime& rt, const std::string& name, NativeFn init, Object* proto);
+// flash.geom.<name> as scripts see it now (undefined when gone).
+Value GeomClass(Runtime& rt, const std::string& name);
+// new flash.geom.<name>(args...), through the package as it is now.
+Value NewGeom(Runtime& rt, const std::string& name, const std::vector<Value>& args);
+// A new flash.geom.ColorTransform holding `cx`.
+Value ColorTransformValue(Runtime& rt, const swf::ColorTransform& cx);
+// What a ColorTransform object holds, in display-list units; false for
+// anything else.
+bool ColorTransformOf(const Value& v, swf::ColorTransform& cx);
+// A member of any value as a number.
+double NumberOf(Runtime& rt, const Value& target, const std::string& name);
 
 // Gives an object listeners (addListener, removeListener, broadcastMessage).
 void MakeBroadcaster(Runtime& rt, Object* o);

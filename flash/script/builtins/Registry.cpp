@@ -8,6 +8,7 @@ namespace {
 struct Entry {
     const char* Name;
     void (*Install)(Runtime&);
+    int MinVersion = 0;  // movies older than this never see it
 };
 // Object and Function first: every other class's prototype and
 // constructor hang off theirs.
@@ -20,13 +21,16 @@ constexpr Entry kBuiltins[] = {
     {"XMLNode", InstallXmlNode}, {"XML", InstallXml}, {"LoadVars", InstallLoadVars},
     {"Selection", InstallSelection},
     {"TextField", InstallTextField}, {"TextFormat", InstallTextFormat},
+    {"Point", InstallPoint, 8}, {"Rectangle", InstallRectangle, 8}, {"Matrix", InstallMatrix, 8},
+    {"ColorTransform", InstallColorTransform, 8}, {"Transform", InstallTransform, 8},
 };
 }  // namespace
 
 void InstallBuiltins(Runtime& rt) {
     rt.Protos.Object = rt.Objects().Make<Object>(nullptr);
     rt.Protos.Function = rt.Objects().Make<Object>(rt.Protos.Object);
-    for (const Entry& e : kBuiltins) e.Install(rt);
+    for (const Entry& e : kBuiltins)
+        if (rt.Version() >= e.MinVersion) e.Install(rt);
 }
 
 FunctionObject* DefineClass(Runtime& rt, const std::string& name, NativeFn call, NativeFn construct, Object* proto) {

@@ -169,6 +169,43 @@ TEST(ScriptRuntime, ObjectsAndArrays) {
     EXPECT_EQ(Traced({script}), (Lines{"3", "c", "a", "b", "4", "9,10,100,1", "2"}));
 }
 
+// o = {}; o.toString = 1; o.valueOf = 2; ASSetPropFlags(o, "valueOf", 1); for (k in o) trace(k);
+// A name hidden only on Object.prototype still shows on the object that
+// has its own; one the object hides stays hidden.
+TEST(ScriptRuntime, ForInAsksTheNearestHolderOfEachName) {
+    const std::string script = R"(
+        push "o", 0
+        initObject
+        setVariable
+        push "o"
+        getVariable
+        push "toString", 1
+        setMember
+        push "o"
+        getVariable
+        push "valueOf", 2
+        setMember
+        push 1, "valueOf", "o"
+        getVariable
+        push 3, "ASSetPropFlags"
+        callFunction
+        pop
+        push "o"
+        getVariable
+        enumerate2
+      loop:
+        storeRegister 1
+        push null
+        equals2
+        if done
+        push r:1
+        trace
+        jump loop
+      done:
+    )";
+    EXPECT_EQ(Traced({script}), (Lines{"toString"}));
+}
+
 TEST(ScriptRuntime, ClassesWithExtendsSuperAndInstanceof) {
     // (this, then super, preloaded into the first registers)
     // function A(x) { this.x = x; }  A.prototype.hello = function() { return "A" + this.x; };
