@@ -161,7 +161,7 @@ LRESULT TShockwaveFlash::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                     return TRUE;
                 }
                 if (playback_->WantsHandCursor()) {
-                    SetCursor(LoadCursorW(nullptr, IDC_HAND));
+                    SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32649)));  // IDC_HAND
                     return TRUE;
                 }
             }
