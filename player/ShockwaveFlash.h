@@ -49,14 +49,16 @@ public:
     bool ForwardMouseClick = false;
     bool ForwardKeys = false;
 
+    // Hands the movie a pointer (in this window's pixels) or key message;
+    // true when the message is taken care of.
+    bool MovieInput(UINT message, WPARAM wParam, LPARAM lParam);
+
     // Frames drawn so far (for tests).
     uint64_t FramesDrawn() const { return playback_->FramesDrawn(); }
 
 private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
-    // Hands the movie a pointer or key message; true when it is consumed.
-    bool MovieInput(UINT message, WPARAM wParam, LPARAM lParam);
     static uint32_t KeyCharacter(UINT virtualKey);
     void Paint();
 

@@ -177,10 +177,15 @@ bool TSaverMainForm::FormMessage(unsigned msg, uintptr_t wp, intptr_t lp, intptr
         case WM_KEYUP:
         case WM_SYSKEYDOWN:
         case WM_SYSKEYUP:
+            // A key that does not end the screensaver is the movie's.
             if (exit_.Key()) RequestExit(true);
+            else if (swf_) swf_->MovieInput(msg, wp, lp);
             return msg == WM_KEYDOWN || msg == WM_KEYUP;
         case WM_ACTIVATE:
             if (LOWORD(wp) == WA_INACTIVE && exit_.Deactivated()) RequestExit(true);
+            // The keys go to the movie's window, whose filter passes back
+            // here the ones that end the screensaver.
+            if (LOWORD(wp) != WA_INACTIVE && swf_ && swf_->Handle()) ::SetFocus(swf_->Handle());
             return false;
         case WM_SYSCOMMAND: {
             const auto command = wp & 0xFFF0;

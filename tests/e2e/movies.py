@@ -166,20 +166,26 @@ def listener_calls(event, frame):
 
 
 def interactive_movie(colours, width=400, height=300):
-    """Shows the first colour and waits: a press of the mouse button takes it
-    to the second colour, a key to the third (a Mouse and a Key listener)."""
-    actions = b"\x07" + push("l", 0, "Object") + b"\x40\x1d"
-    actions += listener_calls("onMouseDown", 2) + listener_calls("onKeyDown", 3)
+    """Shows the first colour, its frames looping (the player plays a movie
+    as it loads it): a press of the mouse button takes it to the second
+    colour, a key to the third (a Mouse and a Key listener), each held."""
+    setup = push("l", 0, "Object") + b"\x40\x1d"
+    setup += listener_calls("onMouseDown", 4) + listener_calls("onKeyDown", 5)
     for broadcaster in ("Mouse", "Key"):
-        actions += push("l") + b"\x1c" + push(1, broadcaster) + b"\x1c" + push("addListener") + b"\x52\x17"
+        setup += push("l") + b"\x1c" + push(1, broadcaster) + b"\x1c" + push("addListener") + b"\x52\x17"
+    loop_back = b"\x81" + struct.pack("<HH", 2, 1) + b"\x06"  # to the second frame, playing
+    frames = [(0, setup), (None, b""), (None, loop_back), (1, b"\x07"), (2, b"\x07")]
     tags = tag(9, bytes((255, 255, 255)))
-    for i, rgb in enumerate(colours):
-        tags += filled_stage(i + 1, width, height, rgb)
-        tags += tag(26, bytes([0x02 | (0x01 if i else 0)]) + struct.pack("<HH", 1, i + 1))
-        tags += tag(12, (actions if i == 0 else b"\x07") + b"\x00")
+    for shape, rgb in enumerate(colours):
+        tags += filled_stage(shape + 1, width, height, rgb)
+    for colour, actions in frames:
+        if colour is not None:
+            tags += tag(26, bytes([0x02 | (0x01 if colour else 0)]) + struct.pack("<HH", 1, colour + 1))
+        if actions:
+            tags += tag(12, actions + b"\x00")
         tags += tag(1)
     tags += tag(0)
-    body = rect(0, width * 20, 0, height * 20) + struct.pack("<HH", 12 << 8, len(colours)) + tags
+    body = rect(0, width * 20, 0, height * 20) + struct.pack("<HH", 12 << 8, len(frames)) + tags
     return b"FWS\x07" + struct.pack("<I", 8 + len(body)) + body
 
 
