@@ -27,6 +27,8 @@ Value Construct(Runtime& rt, CallArgs& c) {
     ArrayObject* a = rt.NewArray();
     if (c.Count() == 1 && c.At(0).IsNumber()) {
         const double n = c.At(0).N;
+        // The player gives up on the whole action list at a negative length.
+        if (n < 0) throw ScriptAbort("An array cannot have a negative length.");
         if (n >= 0 && n < static_cast<double>(ArrayObject::kMaxLength) && n == std::floor(n)) a->Resize(static_cast<size_t>(n));
         else a->Elements.push_back(c.At(0));
     } else {

@@ -80,6 +80,10 @@ TEST(ScriptRuntime, ValuesPrintAsThePlayerPrintsThem) {
         {"types", 7, "push 1\ntypeOf\ntrace\npush \"s\"\ntypeOf\ntrace\npush null\ntypeOf\ntrace\npush \"kid\"\ngetVariable\ntypeOf\ntrace",
          {"number", "string", "null", "movieclip"}},
         {"a clip prints its path", 7, "push \"kid\"\ngetVariable\ntrace", {"_level0.kid"}},
+        {"a negative array length ends the script", 7,
+         "push 2, 1, \"Array\"\ncallFunction\npush \"length\"\ngetMember\ntrace\npush -1, 1, \"Array\"\nnewObject\ntrace\n"
+         "push \"after\"\ntrace",
+         {"2"}},
         {"bit operations wrap to 32 bits", 7, "push 4294967295, 0\nbitOr\ntrace\npush -1, 28\nbitURShift\ntrace", {"-1", "15"}},
     };
     for (const Case& c : cases) {
