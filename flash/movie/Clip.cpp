@@ -10,6 +10,20 @@
 
 namespace qb::movie {
 
+std::vector<std::shared_ptr<Clip>> EventOrder(Clip& root) {
+    std::vector<std::shared_ptr<Clip>> order;
+    std::vector<std::shared_ptr<Clip>> stack{std::static_pointer_cast<Clip>(root.shared_from_this())};
+    while (!stack.empty()) {
+        auto c = stack.back();
+        stack.pop_back();
+        order.push_back(c);
+        for (auto it = c->Children().rbegin(); it != c->Children().rend(); ++it)
+            if (it->second->AsClip()) stack.push_back(std::static_pointer_cast<Clip>(it->second));
+    }
+    std::reverse(order.begin(), order.end());
+    return order;
+}
+
 uint64_t Clip::Serial() {
     if (!serial_) serial_ = movie_.NextClipSerial();
     return serial_;

@@ -107,4 +107,8 @@ private:
 // "this", "_parent"; null when there is none.
 std::shared_ptr<DisplayObject> ResolvePath(const std::string& path, Clip& base, Clip& root);
 
+// Every clip under `root` and itself, children before their parent and the
+// newest (topmost) first: the order clips take their events in.
+std::vector<std::shared_ptr<Clip>> EventOrder(Clip& root);
+
 }  // namespace qb::movie

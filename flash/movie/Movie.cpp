@@ -76,17 +76,8 @@ void Movie::AdvanceClips() {
     // which the reverse of the stage's tree order follows. Each queues its
     // enterFrame event, then steps its timeline; clips placed meanwhile wait
     // for the next frame.
-    std::vector<std::shared_ptr<Clip>> order;
-    std::vector<std::shared_ptr<Clip>> stack{root_};
-    while (!stack.empty()) {
-        auto c = stack.back();
-        stack.pop_back();
-        order.push_back(c);
-        for (auto it = c->Children().rbegin(); it != c->Children().rend(); ++it)
-            if (it->second->AsClip()) stack.push_back(std::static_pointer_cast<Clip>(it->second));
-    }
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        Clip& c = **it;
+    for (const auto& clip : EventOrder(*root_)) {
+        Clip& c = *clip;
         if (c.Removed) continue;
         const bool isRoot = &c == root_.get();
         if (!isRoot && c.BornTick == tick_) continue;
