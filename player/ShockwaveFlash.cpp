@@ -156,7 +156,9 @@ LRESULT TShockwaveFlash::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_SETCURSOR:
             if (InputFilterActive && LOWORD(lParam) == HTCLIENT) {
-                if (playback_->CursorHidden()) {
+                // The player's own choice comes first: a hidden pointer
+                // stays hidden over any button.
+                if (!ShowPointer || playback_->CursorHidden()) {
                     SetCursor(nullptr);
                     return TRUE;
                 }

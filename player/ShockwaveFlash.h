@@ -48,6 +48,9 @@ public:
     bool ForwardMouseMove = false;
     bool ForwardMouseClick = false;
     bool ForwardKeys = false;
+    // Whether the player shows the pointer at all (the movie may still
+    // hide it or ask for the hand).
+    bool ShowPointer = true;
 
     // Hands the movie a pointer (in this window's pixels) or key message;
     // true when the message is taken care of.

@@ -117,6 +117,7 @@ void TSaverMainForm::FormShow() {
     swf_->ForwardMouseMove = o.MouseMove;
     swf_->ForwardMouseClick = o.MouseClick;
     swf_->ForwardKeys = o.KeyPress;
+    swf_->ShowPointer = showCursor_;
     if (!showCursor_) {
         savedCursor_ = GetCursor();
         SetCursor(ui::crNone);
