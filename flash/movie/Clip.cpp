@@ -398,7 +398,9 @@ std::shared_ptr<DisplayObject> Clip::Duplicate(const DisplayObject& original, co
     const auto transform = original.Transform;
     const auto actions = original.Actions;
     const auto drawn = original.Drawn;
-    auto obj = Attach(original.CharacterId, name, depth);  // may replace `original` itself
+    // A clip a script made empty has no character to place again.
+    const bool empty = !original.Char && const_cast<DisplayObject&>(original).AsClip();
+    auto obj = empty ? AttachEmpty(name, depth) : Attach(original.CharacterId, name, depth);  // may replace `original` itself
     if (!obj) return nullptr;
     obj->Matrix = matrix, obj->Cx = cx, obj->Ratio = ratio, obj->Visible = visible;
     obj->Transform = transform;

@@ -618,5 +618,12 @@ TEST(ScriptRuntime, AScriptMaskShowsItsClipThroughItsShapeAndIsNotDrawn) {
     EXPECT_EQ(at(plain, 125, 125), 0x0000FFu);
 }
 
+TEST(ScriptRuntime, AnEmptyClipDuplicatesWithWhatWasDrawnInIt) {
+    const std::string script = RootCall("createEmptyMovieClip", {"\"a\"", "10"}) + DrawSquare("a", "255", 0, 0, 100) +
+                               CallOn("a", "duplicateMovieClip", {"\"b\"", "20"}) +
+                               "push \"b\"\ngetVariable\npush \"_width\"\ngetMember\ntrace\n";
+    EXPECT_EQ(Traced({script}), Lines{"100"});
+}
+
 }  // namespace
 }  // namespace qb::test
