@@ -156,7 +156,7 @@ TextRunSpec BlockRun(uint16_t font, const std::string& text, uint16_t height, in
     return run;
 }
 
-Bytes EncodeEditText(uint16_t id, const EditTextSpec& e) {
+Bytes EncodeEditText(uint16_t id, const EditTextTag& e) {
     ByteWriter w;
     w.U16(id).Append(EncodeRect(e.Bounds));
     const uint8_t a = static_cast<uint8_t>((e.Text ? 0x80 : 0) | (e.WordWrap ? 0x40 : 0) | (e.Multiline ? 0x20 : 0) |
@@ -180,7 +180,7 @@ Bytes EncodeEditText(uint16_t id, const EditTextSpec& e) {
     return w.Take();
 }
 
-void DefineEditText(TagList& tags, uint16_t id, const EditTextSpec& e) {
+void DefineEditText(TagList& tags, uint16_t id, const EditTextTag& e) {
     tags.Tag(tag::DefineEditText, EncodeEditText(id, e), TagForm::Long);
 }
 

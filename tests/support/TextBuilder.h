@@ -59,7 +59,7 @@ struct FieldLayoutSpec {
     int16_t Leading = 0;
 };
 
-struct EditTextSpec {
+struct EditTextTag {
     RectTwips Bounds{0, 2000, 0, 400};
     bool WordWrap = false, Multiline = false, Password = false, ReadOnly = true, AutoSize = false;
     bool NoSelect = false, Border = false, WasStatic = false, Html = false, UseOutlines = false;
@@ -72,7 +72,7 @@ struct EditTextSpec {
     std::string Variable;
     std::optional<std::string> Text;
 };
-Bytes EncodeEditText(uint16_t id, const EditTextSpec& e);
-void DefineEditText(TagList& tags, uint16_t id, const EditTextSpec& e);
+Bytes EncodeEditText(uint16_t id, const EditTextTag& e);
+void DefineEditText(TagList& tags, uint16_t id, const EditTextTag& e);
 
 }  // namespace qb::test

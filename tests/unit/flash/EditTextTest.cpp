@@ -33,7 +33,7 @@ public:
     mutable std::set<std::pair<std::string, char32_t>> asked;
 };
 
-SwfWriter FieldMovie(const EditTextSpec& field, bool embed = true) {
+SwfWriter FieldMovie(const EditTextTag& field, bool embed = true) {
     SwfWriter w(MovieHeader{.Version = 8});
     if (embed) DefineFont2(w, 1, BlockFont(), 2);
     DefineEditText(w, 2, field);
@@ -49,7 +49,7 @@ const movie::EditTextDef& FieldOf(const movie::MovieDef& def, uint16_t id = 2) {
 }
 
 TEST(EditText, ReadsEveryField) {
-    const EditTextSpec field{.Bounds = {-40, 3000, 100, 900}, .WordWrap = true, .Multiline = true, .Password = true,
+    const EditTextTag field{.Bounds = {-40, 3000, 100, 900}, .WordWrap = true, .Multiline = true, .Password = true,
                             .ReadOnly = false, .AutoSize = true, .NoSelect = true, .Border = true, .WasStatic = true,
                             .Html = true, .UseOutlines = true, .Font = 1, .FontClass = "Lib.Font", .Height = 360,
                             .Rgba = 0x11223344, .MaxLength = 12,
@@ -111,7 +111,7 @@ TEST(EditText, FontLayoutAndCodesAreRead) {
 }
 
 // The drawn shape of a field: its bounds tell where the glyphs went.
-swf::ShapeDef Build(const EditTextSpec& field, const std::string& text, movie::HostGlyphCache* host = nullptr) {
+swf::ShapeDef Build(const EditTextTag& field, const std::string& text, movie::HostGlyphCache* host = nullptr) {
     auto def = LoadMovie(FieldMovie(field));
     return movie::BuildEditText(FieldOf(*def), text, true, host).Outline;
 }
@@ -120,42 +120,42 @@ TEST(EditText, EmbeddedGlyphsFollowTheLayout) {
     // 240 twips high: a block is 30 twips, an advance 180; text starts 40
     // twips (the gutter) in from the field's edges, the first baseline one
     // ascent (210) below that.
-    const EditTextSpec base{.Bounds = {0, 2000, 0, 1000}, .UseOutlines = true, .Font = 1, .Height = 240};
+    const EditTextTag base{.Bounds = {0, 2000, 0, 1000}, .UseOutlines = true, .Font = 1, .Height = 240};
     struct Case {
         const char* Name;
-        EditTextSpec Field;
+        EditTextTag Field;
         std::string Text;
         swf::Rect Bounds;
     };
     auto with = [&base](auto set) {
-        EditTextSpec s = base;
+        EditTextTag s = base;
         set(s);
         return s;
     };
     const Case cases[] = {
         {"left", base, "AB", {40, 40 + 180 + 150, 40 + 210 - 210, 40 + 210}},
-        {"right", with([](EditTextSpec& s) { s.Layout = FieldLayoutSpec{.Align = 1}; }), "AB",
+        {"right", with([](EditTextTag& s) { s.Layout = FieldLayoutSpec{.Align = 1}; }), "AB",
          {2000 - 40 - 360, 2000 - 40 - 360 + 330, 40, 250}},
-        {"center", with([](EditTextSpec& s) { s.Layout = FieldLayoutSpec{.Align = 2}; }), "AB",
+        {"center", with([](EditTextTag& s) { s.Layout = FieldLayoutSpec{.Align = 2}; }), "AB",
          {40 + (1920 - 360) / 2, 40 + (1920 - 360) / 2 + 330, 40, 250}},
-        {"second line one line height down", with([](EditTextSpec& s) { s.Multiline = true; }), "A\rA",
+        {"second line one line height down", with([](EditTextTag& s) { s.Multiline = true; }), "A\rA",
          {40, 40 + 150, 40, 250 + 240}},
-        {"leading adds to the line height", with([](EditTextSpec& s) {
+        {"leading adds to the line height", with([](EditTextTag& s) {
              s.Multiline = true;
              s.Layout = FieldLayoutSpec{.Leading = 100};
          }),
          "A\rA", {40, 40 + 150, 40, 250 + 340}},
-        {"wrapped at the field's width", with([](EditTextSpec& s) {
+        {"wrapped at the field's width", with([](EditTextTag& s) {
              s.Multiline = s.WordWrap = true;
              s.Bounds.XMax = 700;  // 620 inside: three glyphs
          }),
          "AAA AAA", {40, 40 + 360 + 150, 40, 250 + 240}},
-        {"lines below the field are not drawn", with([](EditTextSpec& s) {
+        {"lines below the field are not drawn", with([](EditTextTag& s) {
              s.Multiline = true;
              s.Bounds.YMax = 400;  // the second line starts at 280, the third at 520
          }),
          "A\rA\rA", {40, 40 + 150, 40, 250 + 240}},
-        {"password stars", with([](EditTextSpec& s) { s.Password = true; }), "AB", {40, 40 + 180 + 150, 40 + 30, 250 - 30}},
+        {"password stars", with([](EditTextTag& s) { s.Password = true; }), "AB", {40, 40 + 180 + 150, 40 + 30, 250 - 30}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -223,7 +223,7 @@ TEST(EditText, DeviceFontsComeFromTheHost) {
     movie::HostGlyphCache cache(host);
     // No outlines used: the host draws, by the font's name; a missing
     // character is left out and asked for once.
-    const EditTextSpec field{.Bounds = {0, 4000, 0, 1000}, .Font = 1, .Height = 256};
+    const EditTextTag field{.Bounds = {0, 4000, 0, 1000}, .Font = 1, .Height = 256};
     const swf::ShapeDef s = Build(field, "A#A#", &cache);
     EXPECT_EQ(s.Edges.size(), 8u);
     // 256 high: a square is 128, an advance 150, the ascent 200.

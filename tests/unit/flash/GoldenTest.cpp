@@ -202,29 +202,29 @@ SwfWriter StaticText() {
 SwfWriter TextFields() {
     SwfWriter w = Stage200();
     DefineFont2(w, 1, BlockFont());
-    const EditTextSpec base{.Border = true, .UseOutlines = true, .Font = 1, .Height = 240, .Rgba = 0x202020FF};
+    const EditTextTag base{.Border = true, .UseOutlines = true, .Font = 1, .Height = 240, .Rgba = 0x202020FF};
     auto field = [&](uint16_t id, RectTwips bounds, std::string text, auto set) {
-        EditTextSpec e = base;
+        EditTextTag e = base;
         e.Bounds = bounds;
         e.Text = std::move(text);
         set(e);
         DefineEditText(w, id, e);
         Place(w, {.Depth = id, .Character = id});
     };
-    auto align = [](uint8_t a) { return [a](EditTextSpec& e) { e.Layout = FieldLayoutSpec{.Align = a}; }; };
+    auto align = [](uint8_t a) { return [a](EditTextTag& e) { e.Layout = FieldLayoutSpec{.Align = a}; }; };
     field(2, {200, 1900, 200, 600}, "LEFT", align(0));
     field(3, {2100, 3800, 200, 600}, "RIGHT", align(1));
-    field(4, {200, 1900, 800, 2000}, "WRAPPED TEXT IN A CENTERED FIELD", [](EditTextSpec& e) {
+    field(4, {200, 1900, 800, 2000}, "WRAPPED TEXT IN A CENTERED FIELD", [](EditTextTag& e) {
         e.Multiline = e.WordWrap = true;
         e.Layout = FieldLayoutSpec{.Align = 2, .Leading = 40};
     });
-    field(5, {2100, 3800, 800, 1200}, "SECRET", [](EditTextSpec& e) { e.Password = true; });
-    field(6, {2100, 3800, 1400, 2300}, "<p>HTML &amp; <b>TAGS</b></p><p>2ND LINE</p>", [](EditTextSpec& e) {
+    field(5, {2100, 3800, 800, 1200}, "SECRET", [](EditTextTag& e) { e.Password = true; });
+    field(6, {2100, 3800, 1400, 2300}, "<p>HTML &amp; <b>TAGS</b></p><p>2ND LINE</p>", [](EditTextTag& e) {
         e.Border = false;
         e.Html = e.Multiline = true;
         e.Rgba = kBlue;
     });
-    field(7, {200, 3800, 2300, 2800}, "INITIAL", [](EditTextSpec& e) {
+    field(7, {200, 3800, 2300, 2800}, "INITIAL", [](EditTextTag& e) {
         e.Variable = "label";
         e.Rgba = kRed;
     });

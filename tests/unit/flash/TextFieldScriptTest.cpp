@@ -36,12 +36,12 @@ std::string NewFormat(const std::string& var, const std::vector<std::string>& ar
     return s + "push " + std::to_string(args.size()) + ", \"TextFormat\"\nnewObject\nsetVariable\n";
 }
 
-// A movie with a field named "field" made by `spec` that runs `script` in
+// A movie with a field named "field" made from `tag` that runs `script` in
 // its first frame. The field may use font 2, BlockFont.
-Lines Traced(const std::string& script, uint8_t version = 8, const EditTextSpec& spec = {}) {
+Lines Traced(const std::string& script, uint8_t version = 8, const EditTextTag& tag = {}) {
     SwfWriter w(MovieHeader{.Version = version});
     DefineFont2(w, 2, BlockFont());
-    DefineEditText(w, 1, spec);
+    DefineEditText(w, 1, tag);
     Place(w, {.Depth = 1, .Character = 1, .Name = std::string("field")});
     w.DoAction(Assemble(script));
     w.ShowFrame().End();
@@ -51,10 +51,10 @@ Lines Traced(const std::string& script, uint8_t version = 8, const EditTextSpec&
 }
 
 TEST(TextFieldScript, PlacedFieldAnswersItsProperties) {
-    EditTextSpec spec;
-    spec.Text = "hello";
-    spec.MaxLength = 12;
-    spec.Border = true;
+    EditTextTag tag;
+    tag.Text = "hello";
+    tag.MaxLength = 12;
+    tag.Border = true;
     const std::string script = Show("field", "text") + Show("field", "length") + Show("field", "maxChars") +
                                Show("field", "border") + Show("field", "type") + Show("field", "variable") +
                                "push \"field\"\ngetVariable\ntypeOf\ntrace\n" +
@@ -66,20 +66,20 @@ TEST(TextFieldScript, PlacedFieldAnswersItsProperties) {
                                Put("field", "_x", "15") + Show("field", "_x") + Show("field", "_width") +
                                // A field is its own first listener.
                                Show("field", "_listeners");
-    EXPECT_EQ(Traced(script, 8, spec), (Lines{"hello", "5", "12", "true", "dynamic", "null", "object", "a\rb", "3", "input",
+    EXPECT_EQ(Traced(script, 8, tag), (Lines{"hello", "5", "12", "true", "dynamic", "null", "object", "a\rb", "3", "input",
                                               "input", "left", "15", "100", "_level0.field"}));
 }
 
 TEST(TextFieldScript, HtmlTextPrintsParagraphsAndRuns) {
-    EditTextSpec spec;
-    spec.Html = true;
-    spec.Multiline = true;
-    spec.FontClass = "Arial";
+    EditTextTag tag;
+    tag.Html = true;
+    tag.Multiline = true;
+    tag.FontClass = "Arial";
     const std::string head = "<P ALIGN=\"LEFT\"><FONT FACE=\"Arial\" SIZE=\"12\" COLOR=\"#000000\" LETTERSPACING=\"0\" KERNING=\"0\">";
     const std::string script = Put("field", "htmlText", "\"<p align='center'>a<b>b</b></p>c &amp; <font color='#2345678'>d</font>\"") +
                                Show("field", "htmlText") + Show("field", "text") +
                                Put("field", "htmlText", "\"\"") + Show("field", "htmlText");
-    EXPECT_EQ(Traced(script, 8, spec),
+    EXPECT_EQ(Traced(script, 8, tag),
               (Lines{"<P ALIGN=\"CENTER\"><FONT FACE=\"Arial\" SIZE=\"12\" COLOR=\"#000000\" LETTERSPACING=\"0\" KERNING=\"0\">a<B>b</B></FONT></P>" +
                          head + "c &amp; <FONT COLOR=\"#345678\">d</FONT></FONT></P>",
                      "ab\rc & d", ""}));
@@ -133,15 +133,15 @@ TEST(TextFieldScript, FormatsApplyToSpansAndReadWhatTheyShare) {
 }
 
 TEST(TextFieldScript, BoundFieldAndVariableFollowEachOther) {
-    EditTextSpec spec;
-    spec.Variable = "score";
-    spec.Text = "start";
+    EditTextTag tag;
+    tag.Variable = "score";
+    tag.Text = "start";
     const std::string script = "push \"score\", 7\nsetVariable\n" + Show("field", "text") +
                                Put("field", "text", "\"nine\"") + "push \"score\"\ngetVariable\ntrace\n" +
                                // A new binding to an unset variable gives it the field's text.
                                Put("field", "variable", "\"other\"") + "push \"other\"\ngetVariable\ntrace\n" +
                                Put("field", "variable", "null") + Show("field", "variable");
-    EXPECT_EQ(Traced(script, 8, spec), (Lines{"7", "nine", "nine", "null"}));
+    EXPECT_EQ(Traced(script, 8, tag), (Lines{"7", "nine", "nine", "null"}));
 }
 
 TEST(TextFieldScript, CreatedFieldsTakeWholePixelsAndGoAway) {
@@ -162,17 +162,17 @@ TEST(TextFieldScript, CreatedFieldsTakeWholePixelsAndGoAway) {
 TEST(TextFieldScript, TextMeasuresAndScrollsByItsLines) {
     // BlockFont at 12 pixels: 9 pixels a character, 12 a line; the field
     // shows one line of its three.
-    EditTextSpec spec;
-    spec.Font = 2;
-    spec.UseOutlines = true;
-    spec.Multiline = true;
-    spec.Text = "AB\nA\nB";
+    EditTextTag tag;
+    tag.Font = 2;
+    tag.UseOutlines = true;
+    tag.Multiline = true;
+    tag.Text = "AB\nA\nB";
     const std::string script = Show("field", "textWidth") + Show("field", "textHeight") + Show("field", "maxscroll") +
                                Put("field", "scroll", "2") + Show("field", "scroll") + Show("field", "bottomScroll") +
                                Put("field", "scroll", "10") + Show("field", "scroll") +
                                Put("field", "text", "\"ABAB\"") + Show("field", "textWidth") + Show("field", "maxscroll") +
                                Show("field", "scroll");
-    EXPECT_EQ(Traced(script, 8, spec), (Lines{"18", "36", "3", "2", "2", "3", "36", "1", "1"}));
+    EXPECT_EQ(Traced(script, 8, tag), (Lines{"18", "36", "3", "2", "2", "3", "36", "1", "1"}));
 }
 
 TEST(TextFieldScript, TextExtentMeasuresInTheFormatsFont) {
