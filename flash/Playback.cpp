@@ -139,6 +139,28 @@ void Playback::KeyInput(bool down, int virtualKey, uint32_t ch) {
     Wake();
 }
 
+void Playback::TextInput(std::u32string_view text) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!movie_) return;
+        movie_->TextInput(text);
+        AfterInput();
+    }
+    Wake();
+}
+
+void Playback::TextCommand(movie::FieldCommand command, std::u32string& clipboard) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!movie_) return;
+        movie_->Input().Clipboard = clipboard;
+        movie_->TextCommand(command);
+        clipboard = movie_->Input().Clipboard;
+        AfterInput();
+    }
+    Wake();
+}
+
 void Playback::AfterInput() {
     // What the input's scripts changed shows without waiting for a frame.
     redraw_ = true;

@@ -61,6 +61,11 @@ public:
     void PointerInput(Pointer what, int x, int y);
     void WheelInput(int lines);
     void KeyInput(bool down, int virtualKey, uint32_t ch);
+    // Characters typed, and the editing commands, for the text field that
+    // has the focus. `clipboard` is what a paste takes; it comes back with
+    // what a copy or cut left.
+    void TextInput(std::u32string_view text);
+    void TextCommand(movie::FieldCommand command, std::u32string& clipboard);
     // What the pointer should look like over the movie now.
     bool WantsHandCursor() const { return handCursor_.load(); }
     bool CursorHidden() const { return cursorHidden_.load(); }

@@ -2,6 +2,7 @@
 
 #include "player/SystemAudio.h"
 #include "player/SystemFonts.h"
+#include "platform/Clipboard.h"
 
 #include <windowsx.h>
 
@@ -207,11 +208,44 @@ bool TShockwaveFlash::MovieInput(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SYSKEYUP: {
             const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
             playback_->KeyInput(down, static_cast<int>(wParam), KeyCharacter(static_cast<UINT>(wParam)));
+            if (message == WM_KEYDOWN) EditingKey(static_cast<UINT>(wParam));
             return message == WM_KEYDOWN || message == WM_KEYUP;
         }
+        case WM_CHAR:
+        case WM_IME_CHAR:
+            // What the keyboard or the input method typed; the control
+            // characters among them are the editing keys' business.
+            TypedUnit(static_cast<wchar_t>(wParam));
+            return true;
         default:
             return false;
     }
+}
+
+void TShockwaveFlash::TypedUnit(wchar_t unit) {
+    if (unit >= 0xD800 && unit < 0xDC00) {
+        highSurrogate_ = unit;
+        return;
+    }
+    char32_t c = unit;
+    if (unit >= 0xDC00 && unit < 0xE000) {
+        if (!highSurrogate_) return;
+        c = 0x10000 + ((static_cast<char32_t>(highSurrogate_) - 0xD800) << 10) + (unit - 0xDC00);
+    }
+    highSurrogate_ = 0;
+    if (c < 32 || c == 127) return;
+    playback_->TextInput(std::u32string(1, c));
+}
+
+void TShockwaveFlash::EditingKey(UINT virtualKey) {
+    const bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
+    const auto command = movie::FieldCommandForKey(static_cast<int>(virtualKey), shift, ctrl);
+    if (!command) return;
+    using C = movie::FieldCommand;
+    const bool paste = *command == C::Paste, copies = *command == C::Copy || *command == C::Cut;
+    std::u32string clipboard = paste ? win::ReadClipboardText() : std::u32string();
+    playback_->TextCommand(*command, clipboard);
+    if (copies && !clipboard.empty()) win::WriteClipboardText(clipboard);
 }
 
 uint32_t TShockwaveFlash::KeyCharacter(UINT virtualKey) {

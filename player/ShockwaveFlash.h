@@ -63,6 +63,11 @@ private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     static uint32_t KeyCharacter(UINT virtualKey);
+    // A character message's UTF-16 unit; a pair's first half waits for
+    // its second.
+    void TypedUnit(wchar_t unit);
+    // The editing command a key makes, for the field with the focus.
+    void EditingKey(UINT virtualKey);
     void Paint();
 
     HWND hwnd_ = nullptr;
@@ -71,6 +76,7 @@ private:
     std::wstring quality_ = L"High";
     int32_t background_ = -1;  // the movie's own until set
     bool loop_ = true;
+    wchar_t highSurrogate_ = 0;
 };
 
 }  // namespace qb

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace qb::movie {
@@ -40,8 +41,12 @@ public:
     bool CondenseWhite = false;
     std::string AutoSize = "none";
     int Scroll = 1, HScroll = 0;
-    // The selection, or the caret where both meet.
+    // The selection, or the caret where both meet; the caret is at its
+    // start after selecting leftwards.
     size_t SelBegin = 0, SelEnd = 0;
+    bool CaretAtBegin = false;
+    // The characters a user may type, as the script wrote them (none: any).
+    std::optional<std::u32string> Restrict;
     bool Utf8() const { return utf8_; }
 
     // Changes with every change to what the field shows.

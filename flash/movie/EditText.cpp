@@ -4,6 +4,7 @@
 #include "flash/swf/Reader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace qb::movie {
@@ -205,6 +206,35 @@ TextShape BuildEditText(const EditTextDef& field, std::string_view text, bool ut
             font.Draw(out, lines[n].Chars[i], left + lines[n].X[i], baseline, style, group);
     }
     return out.Finish();
+}
+
+size_t CharAtPoint(const EditTextDef& field, std::u32string_view text, double x, double y, HostGlyphCache* host) {
+    const FieldFont font(field, host);
+    LayoutParams p;
+    p.Width = field.Bounds.Width() - 2 * kGutter;
+    p.WordWrap = field.WordWrap;
+    p.Multiline = field.Multiline;
+    p.Align = field.Align;
+    p.LeftMargin = field.LeftMargin, p.RightMargin = field.RightMargin, p.Indent = field.Indent;
+    const auto advance = [&font](char32_t c) { return font.Advance(c); };
+    const auto lines = LayoutLines(text, p, advance);
+    if (lines.empty()) return 0;
+    const double step = std::max(1.0, font.LineHeight());
+    const double row = std::floor((y - field.Bounds.YMin - kGutter) / step);
+    const size_t wanted = static_cast<size_t>(std::clamp(row, 0.0, static_cast<double>(lines.size() - 1)));
+    // Lines are the text in order, less the spaces that end a wrapped line
+    // and the breaks between paragraphs.
+    size_t at = 0;
+    for (size_t n = 0; n < wanted; ++n) {
+        at += lines[n].Chars.size();
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+        if (at < text.size() && text[at] == '\n') ++at;
+    }
+    const TextLine& line = lines[wanted];
+    const double local = x - field.Bounds.XMin - kGutter;
+    size_t i = 0;
+    while (i < line.Chars.size() && local > line.X[i] + advance(line.Chars[i]) / 2) ++i;
+    return std::min(at + i, text.size());
 }
 
 }  // namespace qb::movie

@@ -60,4 +60,8 @@ TextExtent MeasureEditText(const EditTextDef& field, std::string_view text, bool
 // the field uses its outlines, from `host` otherwise (none: no text).
 TextShape BuildEditText(const EditTextDef& field, std::string_view text, bool utf8, HostGlyphCache* host);
 
+// Where in `text` (as ShownText gives it) a click at (x, y) in the field's
+// space puts the caret: before the character whose left half it is on.
+size_t CharAtPoint(const EditTextDef& field, std::u32string_view text, double x, double y, HostGlyphCache* host);
+
 }  // namespace qb::movie

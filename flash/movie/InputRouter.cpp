@@ -1,9 +1,12 @@
 #include "flash/movie/InputRouter.h"
 
 #include "flash/movie/Clip.h"
+#include "flash/movie/EditField.h"
+#include "flash/movie/FieldText.h"
 #include "flash/movie/HitTest.h"
 #include "flash/movie/Movie.h"
 #include "flash/script/Runtime.h"
+#include "flash/script/TextFieldProperties.h"
 
 #include <algorithm>
 #include <cmath>
@@ -242,6 +245,23 @@ void InputRouter::Down(double x, double y) {
     if (auto over = hovered_.Get(shown_)) {
         pressed_.Set(over);
         StateEvent(over, ButtonDef::OverUpToOverDown, EventPress, "onPress", ButtonDef::State::Down, 2);
+        return;
+    }
+    // A click on a field gives it the focus with the caret where it fell;
+    // a click anywhere else takes the focus from the field that had it.
+    if (auto picked = PickField(movie_.Root().shared_from_this(), 0)) {
+        SetFocus(picked);
+        if (EditField* f = picked->AsField(); f && !f->Removed) {
+            double lx, ly;
+            StageMatrix(*f).Inverse().Apply(x_, y_, lx, ly);
+            const std::u32string shown = ShownText(f->Def(), FieldText(*f, movie_), f->Utf8());
+            f->SelBegin = f->SelEnd = CharAtPoint(f->Def(), shown, lx, ly, &movie_.MeasuringGlyphs());
+            f->CaretAtBegin = false;
+            f->Touch();
+            movie_.MarkDirty();
+        }
+    } else if (auto focus = Focus(); focus && focus->AsField()) {
+        SetFocus(nullptr);
     }
 }
 
@@ -280,7 +300,10 @@ void InputRouter::KeyDown(int virtualKey, uint32_t ch) {
     }
     // onClipEvent(keyDown) reaches every clip; the method only the focus.
     Broadcast(EventKeyDown, nullptr, "Key", "onKeyDown");
-    const bool taken = KeyPress(KeyPressCode(virtualKey, ch));
+    // A character's key press waits for the character itself, which a
+    // field's restriction or an input method may yet change or withhold.
+    const int code = KeyPressCode(virtualKey, ch);
+    const bool taken = code > 32 && code < 127 ? false : KeyPress(code);
     if (virtualKey == 9) {
         MoveFocus(KeyIsDown(16));
     } else if (virtualKey == 32 && !taken) {
@@ -302,6 +325,60 @@ void InputRouter::KeyUp(int virtualKey, uint32_t ch) {
         movie_.RunPendingScripts();
     }
     Broadcast(EventKeyUp, nullptr, "Key", "onKeyUp");
+}
+
+void InputRouter::TextInput(std::u32string_view text) {
+    std::u32string typed;
+    const auto flush = [&] {
+        if (typed.empty()) return;
+        if (EditField* f = FocusedField(); f && !f->Def().ReadOnly && FieldEditor(*f).Type(typed)) Edited(*f);
+        typed.clear();
+    };
+    for (char32_t c : text) {
+        if (c > 32 && c < 127) {
+            flush();
+            if (KeyPress(static_cast<int>(c))) continue;
+        }
+        typed.push_back(c);
+    }
+    flush();
+}
+
+void InputRouter::TextCommand(FieldCommand command) {
+    EditField* f = FocusedField();
+    if (!f) return;
+    if (FieldEditor(*f).Run(command, Clipboard)) Edited(*f);
+    movie_.MarkDirty();
+}
+
+EditField* InputRouter::FocusedField() {
+    auto focus = Focus();
+    EditField* f = focus ? focus->AsField() : nullptr;
+    if (f) script::FieldTextValue(movie_.Scripts(), *f);
+    return f;
+}
+
+void InputRouter::Edited(EditField& field) {
+    script::Runtime& rt = movie_.Scripts();
+    auto keep = field.shared_from_this();
+    script::StoreFieldVariable(rt, field);
+    script::Object* face = rt.Face(field);
+    rt.NotifyListenersOf(face, "onChanged", {script::Value::Obj(face)});
+    movie_.RunPendingScripts();
+}
+
+std::shared_ptr<DisplayObject> InputRouter::PickField(const std::shared_ptr<DisplayObject>& obj, int depth) const {
+    if (depth > kMaxPickDepth || !obj->Visible || obj->Removed) return nullptr;
+    if (EditField* f = obj->AsField()) {
+        const bool takesClicks = !f->Def().ReadOnly || !f->Def().NoSelect;
+        return takesClicks && HitsObject(movie_.Definition(), *obj, x_, y_) ? obj : nullptr;
+    }
+    Clip* clip = obj->AsClip();
+    if (!clip || IsButton(*obj)) return nullptr;
+    for (auto it = clip->Children().rbegin(); it != clip->Children().rend(); ++it)
+        if (it->second->ClipDepth == 0)
+            if (auto found = PickField(it->second, depth + 1)) return found;
+    return nullptr;
 }
 
 std::shared_ptr<DisplayObject> InputRouter::Focus() const {

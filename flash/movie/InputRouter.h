@@ -1,5 +1,6 @@
 #pragma once
 #include "flash/movie/DisplayObject.h"
+#include "flash/movie/FieldEditing.h"
 #include "flash/movie/MovieDef.h"
 
 #include <bitset>
@@ -28,6 +29,15 @@ public:
     void Wheel(int delta);
     void KeyDown(int virtualKey, uint32_t ch);
     void KeyUp(int virtualKey, uint32_t ch);
+    // Characters typed (the keyboard's or an input method's): a button or
+    // clip waiting for a character's key takes it; the rest go into the
+    // input field that has the focus.
+    void TextInput(std::u32string_view text);
+    // An editing command for the field that has the focus.
+    void TextCommand(FieldCommand command);
+    // What copy and cut leave and paste takes; the host keeps it in step
+    // with the system's.
+    std::u32string Clipboard;
 
     // After a frame: what moved under a still pointer is rolled over or out.
     void AfterFrame();
@@ -102,6 +112,13 @@ private:
     // Tab: the next (or previous) button or clip-as-button in reading order.
     void MoveFocus(bool back);
     bool Interactive(DisplayObject& obj) const;
+    // The text field with the focus, its text brought up to date with the
+    // variable it shows.
+    EditField* FocusedField();
+    // A user's change to a field: its variable and its listeners hear of it.
+    void Edited(EditField& field);
+    // The topmost text field under the pointer that takes clicks.
+    std::shared_ptr<DisplayObject> PickField(const std::shared_ptr<DisplayObject>& obj, int depth) const;
     std::shared_ptr<DisplayObject> PickIn(const std::shared_ptr<DisplayObject>& obj, bool anyClip,
                                           const DisplayObject* except, int depth) const;
 

@@ -73,6 +73,8 @@ public:
     void MouseWheel(int lines) { input_.Wheel(lines); }
     void KeyDown(int virtualKey, uint32_t ch) { input_.KeyDown(virtualKey, ch); }
     void KeyUp(int virtualKey, uint32_t ch) { input_.KeyUp(virtualKey, ch); }
+    void TextInput(std::u32string_view text) { input_.TextInput(text); }
+    void TextCommand(FieldCommand command) { input_.TextCommand(command); }
     // Whether the pointer should show a hand: it is over a button or a
     // clip that answers clicks and the movie did not turn the hand off.
     bool WantsHandCursor() const { return !cursorHidden_ && input_.HandCursor(); }

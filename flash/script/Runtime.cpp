@@ -445,8 +445,11 @@ void Runtime::RunEvent(movie::DisplayObject& d, const std::string& method, const
 
 void Runtime::NotifyListeners(const std::string& broadcaster, const std::string& method, const std::vector<Value>& args) {
     Value source = Get(global_, broadcaster);
-    if (!source.IsObject()) return;
-    Value list = Get(source.O, "_listeners");
+    if (source.IsObject()) NotifyListenersOf(source.O, method, args);
+}
+
+void Runtime::NotifyListenersOf(Object* source, const std::string& method, const std::vector<Value>& args) {
+    Value list = Get(source, "_listeners");
     if (!list.IsObject() || list.O->Class() != ObjectClass::Array) return;
     // Listeners may come and go while they are told.
     const std::vector<Value> targets = static_cast<ArrayObject*>(list.O)->Elements;

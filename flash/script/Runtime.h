@@ -126,6 +126,8 @@ public:
     void RunEvent(movie::DisplayObject& d, const std::string& method, const std::vector<Value>& args = {});
     // The listeners of a global broadcaster (Key, Mouse) told of an event.
     void NotifyListeners(const std::string& broadcaster, const std::string& method, const std::vector<Value>& args = {});
+    // The listeners in `source`'s own list told of an event.
+    void NotifyListenersOf(Object* source, const std::string& method, const std::vector<Value>& args = {});
     // Timers due by `nowMs` of movie time.
     void RunTimers(double nowMs);
     // Frees unreachable objects when enough were made since the last time.

@@ -103,7 +103,7 @@ double Whole(Runtime& rt, const Value& v) {
     return std::isfinite(n) ? std::trunc(n) : 0;
 }
 
-const std::array<Prop, 26> kProps{{
+const std::array<Prop, 27> kProps{{
     {"text", [](Runtime& rt, EditField& f) { return Value::Str(FieldTextValue(rt, f)); },
      [](Runtime& rt, EditField& f, const Value& v) { SetFieldText(rt, f, rt.ToString(v)); }},
     {"htmlText",
@@ -170,6 +170,14 @@ const std::array<Prop, 26> kProps{{
      nullptr},
     {"embedFonts", [](Runtime&, EditField& f) { return Flag(f.Def().UseOutlines); },
      [](Runtime& rt, EditField& f, const Value& v) { f.Def().UseOutlines = rt.ToBool(v); }},
+    {"restrict",
+     [](Runtime& rt, EditField& f) {
+         return f.Restrict ? Value::Str(movie::EncodeText(*f.Restrict, rt.Version() >= 6)) : Value::Null();
+     },
+     [](Runtime& rt, EditField& f, const Value& v) {
+         if (v.IsNullish()) f.Restrict.reset();
+         else f.Restrict = Decode(rt, rt.ToString(v));
+     }},
     {"password", [](Runtime&, EditField& f) { return Flag(f.Def().Password); },
      [](Runtime& rt, EditField& f, const Value& v) { f.Def().Password = rt.ToBool(v); }},
     {"condenseWhite", [](Runtime&, EditField& f) { return Flag(f.CondenseWhite); },

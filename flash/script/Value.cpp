@@ -174,8 +174,16 @@ std::string Utf8(uint32_t c) {
     else if (c < 0x800) {
         s += static_cast<char>(0xC0 | c >> 6);
         s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
+    } else if (c < 0x10000) {
         s += static_cast<char>(0xE0 | c >> 12);
+        s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        // Beyond the 16-bit plane, as typed into a field; past the last
+        // code point there is nothing to write.
+        if (c > 0x10FFFF) return s;
+        s += static_cast<char>(0xF0 | c >> 18);
+        s += static_cast<char>(0x80 | (c >> 12 & 0x3F));
         s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
         s += static_cast<char>(0x80 | (c & 0x3F));
     }

@@ -1,6 +1,7 @@
 #include "tools/qbtool/InputScript.h"
 
 #include "flash/movie/Movie.h"
+#include "flash/movie/TextLayout.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -257,8 +258,19 @@ std::vector<InputEvent> ParseInputScript(const std::string& json) {
             const Json* key = o.Field("key");
             if (!key) throw InputError("input file: a key event without a key");
             ReadKey(*key, e);
-        } else if (t == "TextInput" || t == "TextControl" || t == "SetClipboardText" || t == "ImePreedit" ||
-                   t == "ImeCommit" || t == "FocusGained" || t == "FocusLost") {
+        } else if (t == "TextInput" || t == "SetClipboardText") {
+            e.Type = t == "TextInput" ? InputEvent::Kind::Text : InputEvent::Kind::Clipboard;
+            const Json* text = o.Field(t == "TextInput" ? "codepoint" : "text");
+            if (!text || text->Type != Json::Kind::String) throw InputError("input file: " + t + " without its text");
+            e.Text = qb::movie::DecodeText(text->Text, true);
+        } else if (t == "TextControl") {
+            e.Type = InputEvent::Kind::Command;
+            const Json* code = o.Field("code");
+            const auto command = code && code->Type == Json::Kind::String ? qb::movie::FieldCommandNamed(code->Text)
+                                                                          : std::nullopt;
+            if (!command) throw InputError("input file: unknown text control " + (code ? code->Text : std::string()));
+            e.Command = *command;
+        } else if (t == "ImePreedit" || t == "ImeCommit" || t == "FocusGained" || t == "FocusLost") {
             e.Type = InputEvent::Kind::Other;
         } else {
             throw InputError("input file: unknown event " + t);
@@ -279,7 +291,10 @@ size_t PlayUntilWait(const std::vector<InputEvent>& events, size_t next, qb::mov
             case InputEvent::Kind::Wheel: movie.MouseWheel(e.Lines); break;
             case InputEvent::Kind::KeyDown: movie.KeyDown(e.VirtualKey, e.Char); break;
             case InputEvent::Kind::KeyUp: movie.KeyUp(e.VirtualKey, e.Char); break;
-            case InputEvent::Kind::Other: break;  // text editing: no text field takes input yet
+            case InputEvent::Kind::Text: movie.TextInput(e.Text); break;
+            case InputEvent::Kind::Command: movie.TextCommand(e.Command); break;
+            case InputEvent::Kind::Clipboard: movie.Input().Clipboard = e.Text; break;
+            case InputEvent::Kind::Other: break;
         }
     }
     return next;

@@ -4,18 +4,22 @@
 #include <string>
 #include <vector>
 
+#include "flash/movie/FieldEditing.h"
+
 namespace qb::movie { class Movie; }
 
 namespace qbtool {
 
 // One recorded user action of a test's input file.
 struct InputEvent {
-    enum class Kind { Wait, MouseMove, MouseDown, MouseUp, Wheel, KeyDown, KeyUp, Other };
+    enum class Kind { Wait, MouseMove, MouseDown, MouseUp, Wheel, KeyDown, KeyUp, Text, Command, Clipboard, Other };
     Kind Type = Kind::Other;
     double X = 0, Y = 0;  // stage pixels
     int Lines = 0;        // wheel
     int VirtualKey = 0;
     uint32_t Char = 0;
+    std::u32string Text;  // typed, or put on the clipboard
+    qb::movie::FieldCommand Command{};
 };
 
 struct InputError : std::runtime_error {
@@ -24,8 +28,10 @@ struct InputError : std::runtime_error {
 
 // Reads an input file: a JSON array of events ({"type":"MouseDown",
 // "pos":[x,y],"btn":"Left"}, {"type":"KeyDown","key":"Enter"} or
-// {"key":{"Char":"a"}}, {"type":"Wait"}, ...). Text editing events
-// (TextInput, TextControl, clipboard, input method) are read as Other.
+// {"key":{"Char":"a"}}, {"type":"TextInput","codepoint":"a"},
+// {"type":"TextControl","code":"Paste"}, {"type":"SetClipboardText",
+// "text":"abc"}, {"type":"Wait"}, ...). Input method and window focus
+// events are read as Other: the movie never hears of them.
 // Throws InputError on malformed JSON or an unknown event or key.
 std::vector<InputEvent> ParseInputScript(const std::string& json);
 

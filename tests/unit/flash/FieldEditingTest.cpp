@@ -1,0 +1,202 @@
+// Editing what a user types into a text field: the restriction's rules,
+// the editor's commands on text and selection within a field's limits,
+// and a movie's field hearing typing, clicks and key presses.
+#include "flash/movie/EditField.h"
+#include "flash/movie/FieldEditing.h"
+#include "flash/movie/Movie.h"
+#include "flash/movie/TextRestriction.h"
+#include "tests/support/ActionAssembler.h"
+#include "tests/support/TextBuilder.h"
+#include "tests/unit/flash/FlashTestMovies.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qb::test {
+namespace {
+
+using movie::FieldCommand;
+using Lines = std::vector<std::string>;
+
+TEST(FieldEditing, RestrictionLetsInWhatItsRulesName) {
+    struct Case {
+        const char32_t* Rules;
+        const char32_t* Typed;
+        const char32_t* Kept;
+    };
+    const Case cases[] = {
+        {U"a-z", U"aZ5-", U"az"},        // the other case of a refused letter goes in
+        // A leading ^ lets in everything else; a refused small vowel
+        // still goes in as its capital.
+        {U"^aeiou", U"banana!", U"bAnAnA!"},
+        {U"a-z^x", U"wxyz", U"wyz"},     // a later rule wins
+        {U"0-9\\-", U"-1a", U"-1"},      // an escaped dash is itself
+        {U"-a", U"-ab", U"-a"},          // and so is one at the start
+        {U"\\^", U"^a", U"^"},
+        {U"", U"abc", U""},              // empty rules let nothing in
+        {U"z-a", U"az-", U"az-"},        // a backwards range is three characters
+        {U"\u00e0-\u00ff", U"\u00c0a", U"\u00e0"},
+    };
+    for (const Case& c : cases) {
+        const movie::TextRestriction r(c.Rules);
+        std::u32string kept;
+        for (const char32_t* p = c.Typed; *p; ++p)
+            if (auto admitted = r.Admit(*p)) kept.push_back(*admitted);
+        EXPECT_EQ(kept, std::u32string(c.Kept)) << "rules #" << (&c - cases);
+    }
+}
+
+struct Field {
+    movie::EditTextDef def;
+    std::unique_ptr<movie::EditField> f;
+    explicit Field(const std::u32string& text, bool multiline = false, uint16_t maxLength = 0, bool password = false) {
+        def.Multiline = multiline;
+        def.MaxLength = maxLength;
+        def.Password = password;
+        f = std::make_unique<movie::EditField>(def, 1, true);
+        f->SetText(text);
+    }
+};
+
+TEST(FieldEditing, CommandsChangeTextAndSelectionWithinTheFieldsLimits) {
+    struct Step {
+        std::optional<FieldCommand> Command;  // none: type `Typed`
+        std::u32string Typed;
+    };
+    struct Case {
+        std::u32string Start;
+        size_t SelBegin, SelEnd;
+        std::vector<Step> Steps;
+        std::u32string Text;
+        size_t CaretBegin, CaretEnd;
+        bool Multiline = false;
+        uint16_t MaxLength = 0;
+        bool Password = false;
+        std::u32string Clipboard = U"";
+    };
+    using C = FieldCommand;
+    const std::vector<Case> cases = {
+        {U"hello", 5, 5, {{std::nullopt, U"!"}}, U"hello!", 6, 6},
+        {U"hello", 1, 4, {{std::nullopt, U"ipp"}}, U"hippo", 4, 4},
+        {U"hello", 5, 5, {{C::Backspace, {}}, {C::MoveLeft, {}}, {C::Delete, {}}}, U"hel", 3, 3},
+        {U"hello", 0, 0, {{C::Backspace, {}}}, U"hello", 0, 0},
+        {U"two words", 9, 9, {{C::SelectLeftWord, {}}}, U"two words", 4, 9},
+        {U"two words", 9, 9, {{C::SelectLeft, {}}, {C::SelectLeft, {}}, {C::MoveRight, {}}}, U"two words", 9, 9},
+        {U"ab\rcd", 4, 4, {{C::MoveLineStart, {}}}, U"ab\rcd", 3, 3},
+        {U"ab\rcd", 1, 1, {{C::SelectLineEnd, {}}}, U"ab\rcd", 1, 2},
+        // A single-line field takes no line break; a multi-line one does.
+        {U"ab", 2, 2, {{C::Enter, {}}, {std::nullopt, U"c\nd"}}, U"abcd", 4, 4},
+        {U"ab", 2, 2, {{C::Enter, {}}}, U"ab\r", 3, 3, true},
+        // The maximum length cuts what goes in, counting what it replaces.
+        {U"abc", 3, 3, {{std::nullopt, U"defg"}}, U"abcd", 4, 4, false, 4},
+        {U"abcd", 0, 2, {{std::nullopt, U"xyz"}}, U"xycd", 2, 2, false, 4},
+        {U"hello", 0, 0, {{C::SelectAll, {}}, {C::Cut, {}}, {C::Paste, {}}, {C::Paste, {}}}, U"hellohello", 10, 10},
+        // An empty clipboard pastes nothing, selection and all.
+        {U"hello", 0, 0, {{C::SelectAll, {}}, {C::Paste, {}}}, U"hello", 0, 5},
+        // Nothing leaves a password field.
+        {U"secret", 0, 0, {{C::SelectAll, {}}, {C::Cut, {}}, {C::Paste, {}}}, U"x", 1, 1, false, 0, true, U"x"},
+        {U"abc", 1, 1, {{C::Copy, {}}, {C::Paste, {}}}, U"aclipbc", 5, 5, false, 0, false, U"clip"},
+    };
+    for (const Case& c : cases) {
+        Field field(c.Start, c.Multiline, c.MaxLength, c.Password);
+        field.f->SelBegin = c.SelBegin, field.f->SelEnd = c.SelEnd;
+        std::u32string clipboard = c.Clipboard;
+        movie::FieldEditor editor(*field.f);
+        for (const Step& s : c.Steps) {
+            if (s.Command) editor.Run(*s.Command, clipboard);
+            else editor.Type(s.Typed);
+        }
+        const size_t i = static_cast<size_t>(&c - cases.data());
+        EXPECT_EQ(field.f->Rich().Chars, c.Text) << "case #" << i;
+        EXPECT_EQ(field.f->SelBegin, c.CaretBegin) << "case #" << i;
+        EXPECT_EQ(field.f->SelEnd, c.CaretEnd) << "case #" << i;
+    }
+}
+
+TEST(FieldEditing, KeysMakeTheEditingCommands) {
+    EXPECT_EQ(movie::FieldCommandForKey(37, false, false), FieldCommand::MoveLeft);
+    EXPECT_EQ(movie::FieldCommandForKey(37, true, true), FieldCommand::SelectLeftWord);
+    EXPECT_EQ(movie::FieldCommandForKey(36, false, true), FieldCommand::MoveStart);
+    EXPECT_EQ(movie::FieldCommandForKey('V', false, true), FieldCommand::Paste);
+    EXPECT_EQ(movie::FieldCommandForKey(46, true, false), FieldCommand::Cut);
+    EXPECT_EQ(movie::FieldCommandForKey('V', false, false), std::nullopt);
+    EXPECT_EQ(movie::FieldCommandForKey('A', true, true), std::nullopt);
+    EXPECT_EQ(movie::FieldCommandNamed("MoveLeftLine"), FieldCommand::MoveLineStart);
+    EXPECT_EQ(movie::FieldCommandNamed("Nonsense"), std::nullopt);
+}
+
+// An input field "field" bound to variable "v" at (0, 0)-(100, 20) pixels,
+// with onChanged tracing its text and a button at (0, 100) that waits for
+// the "k" key; `script` runs in the first frame after those are set up.
+std::shared_ptr<const movie::MovieDef> FieldMovie(const std::string& script, bool restrictToDigits = false) {
+    SwfWriter w(MovieHeader{.Version = 8});
+    EditTextTag tag;
+    tag.ReadOnly = false;
+    tag.Variable = "v";
+    tag.FontClass = "_sans";
+    DefineEditText(w, 1, tag);
+    Square(w, 2);
+    ByteWriter keyRecord;
+    const Bytes code = Assemble("push \"key k\"\ntrace");
+    keyRecord.U16(0).U16(static_cast<uint16_t>('k' << 9)).Append(code);
+    Button(w, 2, 3, {{.States = 0x0F, .Character = 2}}, keyRecord.Take());
+    Place(w, {.Depth = 1, .Character = 1, .Name = std::string("field")});
+    Place(w, {.Depth = 2, .Character = 3, .Matrix = MatrixSpec{.Ty = 2000}});
+    std::string setup = R"(
+        push "field"
+        getVariable
+        push "onChanged"
+        function ()
+          push "changed: "
+          push "v"
+          getVariable
+          add2
+          trace
+        end
+        setMember
+    )";
+    if (restrictToDigits) setup += "push \"field\"\ngetVariable\npush \"restrict\", \"0-9\"\nsetMember\n";
+    w.DoAction(Assemble(setup + script));
+    w.ShowFrame();
+    w.End();
+    return LoadMovie(w);
+}
+
+TEST(FieldEditing, TypingGoesIntoTheFocusedFieldAndItsVariable) {
+    Lines lines;
+    movie::Movie m(FieldMovie(R"(
+        push "field", 1, "Selection"
+        getVariable
+        push "setFocus"
+        callMethod
+        pop
+    )", true), nullptr, 0, [&](const std::string& l) { lines.push_back(l); });
+    // "k" is the button's before it is the field's; letters the
+    // restriction refuses change nothing and tell nobody.
+    m.TextInput(U"1k2x");
+    m.TextCommand(FieldCommand::Backspace);
+    m.TextInput(U"3");
+    EXPECT_EQ(lines, (Lines{"changed: 1", "key k", "changed: 12", "changed: 1", "changed: 13"}));
+}
+
+TEST(FieldEditing, AClickFocusesAFieldAndAClickElsewhereTakesTheFocusAway) {
+    Lines lines;
+    movie::Movie m(FieldMovie(""), nullptr, 0, [&](const std::string& l) { lines.push_back(l); });
+    m.TextInput(U"a");  // nothing has the focus yet
+    EXPECT_EQ(lines, Lines{});
+    m.MouseDown(50, 10);
+    m.MouseUp(50, 10);
+    m.TextInput(U"ab");
+    EXPECT_EQ(lines, (Lines{"changed: a", "changed: ab"}));
+    ASSERT_TRUE(m.Input().Focus());
+    m.MouseDown(300, 300);
+    m.MouseUp(300, 300);
+    EXPECT_FALSE(m.Input().Focus());
+    m.TextInput(U"c");
+    EXPECT_EQ(lines.size(), 2u);
+}
+
+}  // namespace
+}  // namespace qb::test
