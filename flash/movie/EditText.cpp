@@ -78,6 +78,30 @@ private:
     double ascent_ = 0, descent_ = 0;
 };
 
+// Where each line starts in `text`: lines are the text in order, less the
+// spaces that end a wrapped line and the breaks between paragraphs.
+std::vector<size_t> LineStarts(std::u32string_view text, const std::vector<TextLine>& lines) {
+    std::vector<size_t> starts;
+    size_t at = 0;
+    for (const TextLine& line : lines) {
+        starts.push_back(std::min(at, text.size()));
+        at += line.Chars.size();
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+        if (at < text.size() && text[at] == '\n') ++at;
+    }
+    return starts;
+}
+
+LayoutParams ParamsOf(const EditTextDef& field) {
+    LayoutParams p;
+    p.Width = field.Bounds.Width() - 2 * kGutter;
+    p.WordWrap = field.WordWrap;
+    p.Multiline = field.Multiline;
+    p.Align = field.Align;
+    p.LeftMargin = field.LeftMargin, p.RightMargin = field.RightMargin, p.Indent = field.Indent;
+    return p;
+}
+
 void AddBackdrop(GlyphShape& out, const EditTextDef& field) {
     const swf::Rect& b = field.Bounds;
     const uint32_t fill = field.Background ? out.Style(field.BackgroundColor) : 0;
@@ -97,6 +121,25 @@ void AddBackdrop(GlyphShape& out, const EditTextDef& field) {
         e.Line = line;
         out.AddBackdrop(e);
     }
+}
+
+// The caret: a bar a pixel wide and a line high before the character at
+// `at`, or after the last one.
+void AddCaret(GlyphShape& out, const EditTextDef& field, std::u32string_view text, const std::vector<TextLine>& lines,
+              size_t at, double height, double step, uint32_t style, uint16_t group) {
+    const std::vector<size_t> starts = LineStarts(text, lines);
+    size_t n = 0;
+    while (n + 1 < starts.size() && starts[n + 1] <= at) ++n;
+    double x = field.LeftMargin + field.Indent;
+    if (n < lines.size()) {
+        const TextLine& line = lines[n];
+        const size_t i = std::min(at - std::min(at, starts[n]), line.Chars.size());
+        if (i < line.X.size()) x = line.X[i];
+        else if (!line.X.empty()) x = line.X.back() + (line.X.size() > 1 ? line.X.back() - line.X[line.X.size() - 2] : 0);
+    }
+    const double left = field.Bounds.XMin + kGutter + x, top = field.Bounds.YMin + kGutter + static_cast<double>(n) * step;
+    if (top >= field.Bounds.YMax) return;
+    out.AddBar(left, top, left + swf::kTwipsPerPixel, std::min<double>(top + height, field.Bounds.YMax), style, group);
 }
 
 }  // namespace
@@ -177,7 +220,8 @@ TextExtent MeasureEditText(const EditTextDef& field, std::string_view text, bool
     return out;
 }
 
-TextShape BuildEditText(const EditTextDef& field, std::string_view text, bool utf8, HostGlyphCache* host) {
+TextShape BuildEditText(const EditTextDef& field, std::string_view text, bool utf8, HostGlyphCache* host,
+                         std::optional<size_t> caret) {
     GlyphShape out;
     const bool backdrop = field.Border || field.Background;
     if (backdrop) AddBackdrop(out, field);
@@ -205,36 +249,23 @@ TextShape BuildEditText(const EditTextDef& field, std::string_view text, bool ut
         for (size_t i = 0; i < lines[n].Chars.size(); ++i)
             font.Draw(out, lines[n].Chars[i], left + lines[n].X[i], baseline, style, group);
     }
+    if (caret) AddCaret(out, field, shown, lines, *caret, font.Ascent() + font.Descent(), step, style, group);
     return out.Finish();
 }
 
 size_t CharAtPoint(const EditTextDef& field, std::u32string_view text, double x, double y, HostGlyphCache* host) {
     const FieldFont font(field, host);
-    LayoutParams p;
-    p.Width = field.Bounds.Width() - 2 * kGutter;
-    p.WordWrap = field.WordWrap;
-    p.Multiline = field.Multiline;
-    p.Align = field.Align;
-    p.LeftMargin = field.LeftMargin, p.RightMargin = field.RightMargin, p.Indent = field.Indent;
     const auto advance = [&font](char32_t c) { return font.Advance(c); };
-    const auto lines = LayoutLines(text, p, advance);
+    const auto lines = LayoutLines(text, ParamsOf(field), advance);
     if (lines.empty()) return 0;
     const double step = std::max(1.0, font.LineHeight());
     const double row = std::floor((y - field.Bounds.YMin - kGutter) / step);
     const size_t wanted = static_cast<size_t>(std::clamp(row, 0.0, static_cast<double>(lines.size() - 1)));
-    // Lines are the text in order, less the spaces that end a wrapped line
-    // and the breaks between paragraphs.
-    size_t at = 0;
-    for (size_t n = 0; n < wanted; ++n) {
-        at += lines[n].Chars.size();
-        while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
-        if (at < text.size() && text[at] == '\n') ++at;
-    }
     const TextLine& line = lines[wanted];
     const double local = x - field.Bounds.XMin - kGutter;
     size_t i = 0;
     while (i < line.Chars.size() && local > line.X[i] + advance(line.Chars[i]) / 2) ++i;
-    return std::min(at + i, text.size());
+    return std::min(LineStarts(text, lines)[wanted] + i, text.size());
 }
 
 }  // namespace qb::movie

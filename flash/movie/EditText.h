@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -58,7 +59,9 @@ TextExtent MeasureEditText(const EditTextDef& field, std::string_view text, bool
 // The field showing `text` as one shape: its background and border, then
 // the lines that fit its height. Glyphs come from the embedded font when
 // the field uses its outlines, from `host` otherwise (none: no text).
-TextShape BuildEditText(const EditTextDef& field, std::string_view text, bool utf8, HostGlyphCache* host);
+// `caret`: where a field being typed into shows its caret.
+TextShape BuildEditText(const EditTextDef& field, std::string_view text, bool utf8, HostGlyphCache* host,
+                        std::optional<size_t> caret = std::nullopt);
 
 // Where in `text` (as ShownText gives it) a click at (x, y) in the field's
 // space puts the caret: before the character whose left half it is on.

@@ -42,6 +42,20 @@ void GlyphShape::Add(const swf::ShapeDef& glyph, const swf::Matrix& m, uint32_t 
     if (allKept_) glyphs_.push_back({&glyph, m, style, size});
 }
 
+void GlyphShape::AddBar(double x0, double y0, double x1, double y1, uint32_t style, uint16_t group) {
+    swf::ShapeDef bar;
+    const auto ix0 = static_cast<int32_t>(std::lround(x0)), ix1 = static_cast<int32_t>(std::lround(x1));
+    const auto iy0 = static_cast<int32_t>(std::lround(y0)), iy1 = static_cast<int32_t>(std::lround(y1));
+    const int32_t xs[] = {ix0, ix1, ix1, ix0}, ys[] = {iy0, iy0, iy1, iy1};
+    for (int i = 0; i < 4; ++i) {
+        swf::Edge e;
+        e.X0 = xs[i], e.Y0 = ys[i], e.X1 = xs[(i + 1) % 4], e.Y1 = ys[(i + 1) % 4];
+        e.FillRight = 1;  // clockwise with y down: the inside is on the right
+        bar.Edges.push_back(e);
+    }
+    Add(bar, swf::Matrix{}, style, group);
+}
+
 void GlyphShape::AddBackdrop(const swf::Edge& e) {
     shape_.Edges.push_back(e);
     backdrop_.Edges.push_back(e);

@@ -30,6 +30,8 @@ public:
     // `kept`: the outline outlives the text, which may then draw the glyph
     // on its own.
     void Add(const swf::ShapeDef& glyph, const swf::Matrix& m, uint32_t style, uint16_t group = 0, bool kept = false);
+    // A filled rectangle (twips), as a field's caret.
+    void AddBar(double x0, double y0, double x1, double y1, uint32_t style, uint16_t group = 0);
     // An edge of the backdrop (a field's background and frame).
     void AddBackdrop(const swf::Edge& e);
     swf::ShapeDef& Shape() { return shape_; }

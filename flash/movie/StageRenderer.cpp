@@ -96,10 +96,16 @@ const TextShape* StageRenderer::TextOf(const DisplayObject& obj) {
         std::string key = shown;
         key.push_back('\0');
         key += std::to_string(field->Revision());
+        // A field being typed into shows where the next character goes.
+        std::optional<size_t> caret;
+        if (!def.ReadOnly && movie_->Input().Focus().get() == field && field->SelBegin == field->SelEnd) {
+            caret = field->SelEnd;
+            key += "|" + std::to_string(*caret);
+        }
         return keep({&def, key}, [&] {
             EditTextDef plain = def;
             plain.Html = false;  // the field's text is plain already
-            return BuildEditText(plain, shown, movie_->Version() >= 6, &glyphs_);
+            return BuildEditText(plain, shown, movie_->Version() >= 6, &glyphs_, caret);
         });
     }
     return nullptr;

@@ -164,6 +164,32 @@ TEST(EditText, EmbeddedGlyphsFollowTheLayout) {
     }
 }
 
+TEST(EditText, TheCaretIsAPixelWideBarBeforeItsCharacter) {
+    // Advances of 180 twips from the gutter at 40; a second line 240 down.
+    const EditTextTag field{.Bounds = {0, 2000, 0, 1000}, .Multiline = true, .UseOutlines = true, .Font = 1, .Height = 240};
+    auto def = LoadMovie(FieldMovie(field));
+    struct Case {
+        std::string Text;
+        size_t Caret;
+        int32_t Left, Top;
+    };
+    for (const Case& c : {Case{"", 0, 40, 40}, Case{"AB", 1, 220, 40}, Case{"AB", 2, 400, 40}, Case{"A\rB", 2, 40, 280}}) {
+        SCOPED_TRACE(c.Text + " at " + std::to_string(c.Caret));
+        const swf::ShapeDef with = movie::BuildEditText(FieldOf(*def), c.Text, true, nullptr, c.Caret).Outline;
+        const swf::ShapeDef without = movie::BuildEditText(FieldOf(*def), c.Text, true, nullptr).Outline;
+        ASSERT_EQ(with.Edges.size(), without.Edges.size() + 4);
+        int32_t left = INT32_MAX, right = INT32_MIN, top = INT32_MAX;
+        for (size_t i = without.Edges.size(); i < with.Edges.size(); ++i) {
+            left = std::min({left, with.Edges[i].X0, with.Edges[i].X1});
+            right = std::max({right, with.Edges[i].X0, with.Edges[i].X1});
+            top = std::min({top, with.Edges[i].Y0, with.Edges[i].Y1});
+        }
+        EXPECT_EQ(left, c.Left);
+        EXPECT_EQ(right, c.Left + 20);
+        EXPECT_EQ(top, c.Top);
+    }
+}
+
 TEST(EditText, BorderIsAFramedWhiteBackgroundUnderTheText) {
     const swf::ShapeDef s =
         Build({.Bounds = {100, 1100, 200, 800}, .Border = true, .UseOutlines = true, .Font = 1, .Rgba = 0xFF0000FF}, "A");
