@@ -399,40 +399,6 @@ void InputRouter::SetFocus(const std::shared_ptr<DisplayObject>& obj) {
     movie_.RunPendingScripts();
 }
 
-void InputRouter::MoveFocus(bool back) {
-    // Everything that takes clicks, in reading order of where it is on stage.
-    struct Stop {
-        double Y, X;
-        std::shared_ptr<DisplayObject> Obj;
-    };
-    std::vector<Stop> stops;
-    std::vector<std::shared_ptr<DisplayObject>> stack{movie_.Root().shared_from_this()};
-    for (size_t visited = 0; !stack.empty() && visited < Movie::kMaxObjects; ++visited) {
-        auto obj = stack.back();
-        stack.pop_back();
-        if (obj->Removed || !obj->Visible) continue;
-        if (obj.get() != &movie_.Root() && Interactive(*obj)) {
-            const swf::Matrix m = StageMatrix(*obj);
-            stops.push_back({m.Ty, m.Tx, obj});
-            continue;
-        }
-        if (Clip* c = obj->AsClip(); c && !IsButton(*obj))
-            for (const auto& [depth, child] : c->Children()) stack.push_back(child);
-    }
-    if (stops.empty()) return;
-    std::stable_sort(stops.begin(), stops.end(),
-                     [](const Stop& a, const Stop& b) { return a.Y != b.Y ? a.Y < b.Y : a.X < b.X; });
-    auto current = Focus();
-    auto at = std::find_if(stops.begin(), stops.end(), [&](const Stop& s) { return s.Obj == current; });
-    size_t next = 0;
-    if (at == stops.end()) next = back ? stops.size() - 1 : 0;
-    else {
-        const size_t i = static_cast<size_t>(at - stops.begin());
-        next = back ? (i + stops.size() - 1) % stops.size() : (i + 1) % stops.size();
-    }
-    SetFocus(stops[next].Obj);
-}
-
 bool InputRouter::KeyPress(int code) {
     if (!code) return false;
     script::Runtime& rt = movie_.Scripts();

@@ -109,8 +109,12 @@ private:
                    int wheel = 0);
     // Whether a button or clip waited for the key.
     bool KeyPress(int code);
-    // Tab: the next (or previous) button or clip-as-button in reading order.
+    // Tab: the next (or previous) stop in the tab order.
     void MoveFocus(bool back);
+    // What Tab visits, in order: the stops that have a tabIndex by it, or,
+    // when none has, every stop by where its top left corner is.
+    std::vector<std::shared_ptr<DisplayObject>> TabOrder() const;
+    bool TabStop(DisplayObject& obj) const;
     bool Interactive(DisplayObject& obj) const;
     // The text field with the focus, its text brought up to date with the
     // variable it shows.

@@ -312,5 +312,55 @@ TEST(Input, ADraggedClipFollowsThePointerInsideItsBounds) {
     EXPECT_EQ(rt.ToNumber(rt.Get(rt.Face(*kid), "_ymouse")), -25);
 }
 
+TEST(Input, TabVisitsStopsInReadingOrderOrByTheirIndex) {
+    // Four clips told to be stops, at (x, y) pixels: c is higher than a but
+    // so far right that a comes first; d sits where c is and is left out;
+    // e has said it is no stop.
+    SwfWriter w;
+    TagList sprite;
+    Square(sprite, 1);
+    sprite.ShowFrame().End();
+    w.DefineSprite(2, sprite);
+    const struct {
+        const char* Name;
+        int X, Y;
+    } clips[] = {{"a", 0, 10}, {"b", 0, 100}, {"c", 200, 0}, {"d", 200, 0}, {"e", 10, 50}};
+    std::string script;
+    uint16_t depth = 1;
+    for (const auto& c : clips) {
+        Place(w, {.Depth = depth++, .Character = 2,
+                  .Matrix = MatrixSpec{.Tx = c.X * 20, .Ty = c.Y * 20}, .Name = std::string(c.Name)});
+        script += std::string("push \"") + c.Name + "\"\ngetVariable\npush \"tabEnabled\", " +
+                  (c.Name[0] == 'e' ? "false" : "true") + "\nsetMember\n";
+    }
+    w.DoAction(Assemble(script));
+    w.ShowFrame();
+    w.End();
+    Lines lines;
+    Movie m(LoadMovie(w), nullptr, 0, [&](const std::string& l) { lines.push_back(l); });
+    const auto visits = [&](int presses) {
+        Lines names;
+        for (int i = 0; i < presses; ++i) {
+            m.KeyDown(9, 9);
+            m.KeyUp(9, 9);
+            names.push_back(m.Input().Focus() ? m.Input().Focus()->Name : "none");
+        }
+        return names;
+    };
+    EXPECT_EQ(visits(4), (Lines{"a", "c", "b", "a"}));
+    // Once any stop has an index, only those with one take part, by it.
+    m.Scripts().RunActions(m.Root(), Assemble(R"(
+        push "b"
+        getVariable
+        push "tabIndex", 1
+        setMember
+        push "d"
+        getVariable
+        push "tabIndex", -1
+        setMember
+    )"));
+    EXPECT_EQ(visits(3), (Lines{"d", "b", "d"}));
+}
+
 }  // namespace
 }  // namespace qb::test
