@@ -189,7 +189,9 @@ void InputRouter::Broadcast(uint32_t clipEvent, const char* method, const char* 
                             int wheel) {
     if (clipEvent || method)
         for (const auto& c : EventOrder(movie_.Root()))
-            if (!c->Removed) movie_.RunClipEvent(*c, clipEvent, method);
+            // A button hears of the mouse and keys only through its own
+            // conditions.
+            if (!c->Removed) movie_.RunClipEvent(*c, clipEvent, IsButton(*c) ? nullptr : method);
     std::vector<script::Value> args;
     if (wheel) args.push_back(script::Value::Num(wheel));
     movie_.Scripts().NotifyListeners(broadcaster, listenerMethod, args);
@@ -228,10 +230,13 @@ void InputRouter::Move(double x, double y) {
     const bool moved = x != x_ || y != y_;
     x_ = x, y_ = y;
     seen_ = true;
-    if (!moved) return;
-    FollowDrag();
+    // Once the pointer moves, the keyboard no longer works the object with
+    // the focus, until the focus is set again.
+    keysToFocus_ = false;
+    // A move to where the pointer already is still tells the movie.
+    if (moved) FollowDrag();
     Broadcast(EventMouseMove, "onMouseMove", "Mouse", "onMouseMove");
-    UpdateHover();
+    if (moved) UpdateHover();
 }
 
 void InputRouter::Down(double x, double y) {
@@ -294,7 +299,8 @@ void InputRouter::KeyDown(int virtualKey, uint32_t ch) {
     }
     lastKey_ = virtualKey;
     lastChar_ = ch;
-    if (auto focus = Focus()) {
+    // A text field takes its keys as text, not as events.
+    if (auto focus = Focus(); focus && !focus->AsField() && keysToFocus_) {
         movie_.Scripts().RunEvent(*focus, "onKeyDown");
         movie_.RunPendingScripts();
     }
@@ -306,9 +312,10 @@ void InputRouter::KeyDown(int virtualKey, uint32_t ch) {
     const bool taken = code > 32 && code < 127 ? false : KeyPress(code);
     if (virtualKey == 9) {
         MoveFocus(KeyIsDown(16));
-    } else if (virtualKey == 32 && !taken) {
-        // Space clicks what has the focus.
-        if (auto focus = Focus(); focus && Interactive(*focus)) {
+    } else if ((virtualKey == 32 || virtualKey == 13) && !taken) {
+        // Space and Enter click what has the focus, while the movie lets
+        // the focus be seen.
+        if (auto focus = Focus(); focus && keysToFocus_ && Interactive(*focus) && ShowFocus) {
             StateEvent(focus, ButtonDef::OverUpToOverDown, EventPress, "onPress", ButtonDef::State::Down, 2);
             if (!focus->Removed)
                 StateEvent(focus, ButtonDef::OverDownToOverUp, EventRelease, "onRelease", ButtonDef::State::Up, 3);
@@ -320,7 +327,7 @@ void InputRouter::KeyUp(int virtualKey, uint32_t ch) {
     if (virtualKey >= 0 && virtualKey < 256) keys_[virtualKey] = false;
     lastKey_ = virtualKey;
     lastChar_ = ch;
-    if (auto focus = Focus()) {
+    if (auto focus = Focus(); focus && !focus->AsField() && keysToFocus_) {
         movie_.Scripts().RunEvent(*focus, "onKeyUp");
         movie_.RunPendingScripts();
     }
@@ -388,6 +395,7 @@ std::shared_ptr<DisplayObject> InputRouter::Focus() const {
 
 void InputRouter::SetFocus(const std::shared_ptr<DisplayObject>& obj) {
     auto old = Focus();
+    keysToFocus_ = obj != nullptr;
     if (old == obj) return;
     focus_ = obj;
     script::Runtime& rt = movie_.Scripts();

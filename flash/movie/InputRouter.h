@@ -38,6 +38,9 @@ public:
     // What copy and cut leave and paste takes; the host keeps it in step
     // with the system's.
     std::u32string Clipboard;
+    // _focusrect: whether the object with the focus shows it, and so may be
+    // clicked from the keyboard.
+    bool ShowFocus = true;
 
     // After a frame: what moved under a still pointer is rolled over or out.
     void AfterFrame();
@@ -133,6 +136,7 @@ private:
     ButtonDef::State shown_ = ButtonDef::State::Up;  // what a tracked button shows
     Drag drag_;
     std::weak_ptr<DisplayObject> focus_;
+    bool keysToFocus_ = false;
     std::bitset<256> keys_, toggled_;
     int lastKey_ = 0;
     uint32_t lastChar_ = 0;

@@ -166,7 +166,7 @@ Value GetDisplayProperty(Runtime& rt, movie::DisplayObject& d, int index) {
         case 14: return Value::Str(d.DropTarget);
         case 15: return Value::Str("file:///movie.swf");
         case 16: return Value::Num(1);
-        case 17: return Value::Num(1);
+        case 17: return Value::Num(rt.GetMovie().Input().ShowFocus ? 1 : 0);
         case 18: return Value::Num(5);
         case 19: return Value::Str("HIGH");
         case 20:
@@ -193,6 +193,7 @@ void SetDisplayProperty(Runtime& rt, movie::DisplayObject& d, int index, const V
         case 3: if (!std::isfinite(n)) return; t.YScale = Finite(n); ApplyTransform(d, t); break;
         case 6: if (!std::isfinite(n)) return; d.Cx.AMul = static_cast<int32_t>(Finite(n) * 2.56); break;
         case 7: d.Visible = rt.ToBool(v); break;
+        case 17: rt.GetMovie().Input().ShowFocus = rt.ToBool(v); break;
         case 8:
         case 9: {
             if (!std::isfinite(n) || n < 0) return;
