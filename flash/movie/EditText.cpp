@@ -253,7 +253,8 @@ TextShape BuildEditText(const EditTextDef& field, std::string_view text, bool ut
     return out.Finish();
 }
 
-size_t CharAtPoint(const EditTextDef& field, std::u32string_view text, double x, double y, HostGlyphCache* host) {
+size_t CharAtPoint(const EditTextDef& field, std::u32string_view text, double x, double y, HostGlyphCache* host,
+                   bool between) {
     const FieldFont font(field, host);
     const auto advance = [&font](char32_t c) { return font.Advance(c); };
     const auto lines = LayoutLines(text, ParamsOf(field), advance);
@@ -264,7 +265,13 @@ size_t CharAtPoint(const EditTextDef& field, std::u32string_view text, double x,
     const TextLine& line = lines[wanted];
     const double local = x - field.Bounds.XMin - kGutter;
     size_t i = 0;
-    while (i < line.Chars.size() && local > line.X[i] + advance(line.Chars[i]) / 2) ++i;
+    if (between) {
+        while (i < line.Chars.size() && local > line.X[i] + advance(line.Chars[i]) / 2) ++i;
+    } else {
+        if (row < 0 || row >= static_cast<double>(lines.size())) return text.size();
+        while (i < line.Chars.size() && local >= line.X[i] + advance(line.Chars[i])) ++i;
+        if (i == line.Chars.size() || local < line.X[i]) return text.size();
+    }
     return std::min(LineStarts(text, lines)[wanted] + i, text.size());
 }
 

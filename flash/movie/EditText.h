@@ -65,6 +65,9 @@ TextShape BuildEditText(const EditTextDef& field, std::string_view text, bool ut
 
 // Where in `text` (as ShownText gives it) a click at (x, y) in the field's
 // space puts the caret: before the character whose left half it is on.
-size_t CharAtPoint(const EditTextDef& field, std::u32string_view text, double x, double y, HostGlyphCache* host);
+// `between` false: the character the point is on instead (the text's
+// length when on none).
+size_t CharAtPoint(const EditTextDef& field, std::u32string_view text, double x, double y, HostGlyphCache* host,
+                   bool between = true);
 
 }  // namespace qb::movie

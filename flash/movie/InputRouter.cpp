@@ -254,13 +254,13 @@ void InputRouter::Down(double x, double y) {
     }
     // A click on a field gives it the focus with the caret where it fell;
     // a click anywhere else takes the focus from the field that had it.
-    if (auto picked = PickField(movie_.Root().shared_from_this(), 0)) {
+    auto picked = PickField(movie_.Root().shared_from_this(), 0);
+    EditField* f = picked ? picked->AsField() : nullptr;
+    if (f && FollowLink(*f)) return;
+    if (f && (!f->Def().ReadOnly || !f->Def().NoSelect)) {
         SetFocus(picked);
-        if (EditField* f = picked->AsField(); f && !f->Removed) {
-            double lx, ly;
-            StageMatrix(*f).Inverse().Apply(x_, y_, lx, ly);
-            const std::u32string shown = ShownText(f->Def(), FieldText(*f, movie_), f->Utf8());
-            f->SelBegin = f->SelEnd = CharAtPoint(f->Def(), shown, lx, ly, &movie_.MeasuringGlyphs());
+        if (!f->Removed) {
+            f->SelBegin = f->SelEnd = FieldCharAtPointer(*f, true);
             f->CaretAtBegin = false;
             f->Touch();
             movie_.MarkDirty();
@@ -374,12 +374,59 @@ void InputRouter::Edited(EditField& field) {
     movie_.RunPendingScripts();
 }
 
+size_t InputRouter::FieldCharAtPointer(EditField& f, bool between) const {
+    double lx, ly;
+    StageMatrix(f).Inverse().Apply(x_, y_, lx, ly);
+    EditTextDef plain = f.Def();
+    plain.Html = false;  // the field's text is plain already
+    const std::u32string shown = ShownText(plain, FieldText(f, movie_), f.Utf8());
+    return CharAtPoint(plain, shown, lx, ly, &movie_.MeasuringGlyphs(), between);
+}
+
+bool InputRouter::FollowLink(EditField& f) {
+    const size_t at = FieldCharAtPointer(f, false);
+    if (at >= f.Rich().Formats.size()) return false;
+    const std::optional<std::string>& url = f.Rich().Formats[at].Url;
+    if (!url || url->empty()) return false;
+    // "asfunction:name,argument" calls a script function, found from the
+    // field's timeline; the movie opens no other kind of link.
+    static constexpr std::string_view kScheme = "asfunction:";
+    if (url->size() < kScheme.size() || !std::equal(kScheme.begin(), kScheme.end(), url->begin(), [](char a, char b) {
+            return a == std::tolower(static_cast<unsigned char>(b));
+        }))
+        return true;
+    const std::string call = url->substr(kScheme.size());
+    const size_t comma = call.find(',');
+    const std::string name = call.substr(0, comma);
+    std::vector<script::Value> args;
+    if (comma != std::string::npos) args.push_back(script::Value::Str(call.substr(comma + 1)));
+    script::Runtime& rt = movie_.Scripts();
+    Clip* home = f.Parent;
+    if (!home) return true;
+    auto keep = f.shared_from_this();
+    const size_t dot = name.find_last_of(".:");
+    if (dot != std::string::npos) {
+        if (auto owner = rt.ResolveTarget(name.substr(0, dot), *home)) {
+            script::Object* face = rt.Face(*owner);
+            rt.CallFromHost(rt.Get(face, name.substr(dot + 1)), face, args);
+        }
+    } else {
+        // The function's `this` is where it was found.
+        script::Value fn;
+        script::Object* self = rt.Face(*home);
+        if (!rt.Lookup(self, name, fn)) {
+            self = rt.Global();
+            rt.Lookup(self, name, fn);
+        }
+        rt.CallFromHost(fn, self, args);
+    }
+    movie_.RunPendingScripts();
+    return true;
+}
+
 std::shared_ptr<DisplayObject> InputRouter::PickField(const std::shared_ptr<DisplayObject>& obj, int depth) const {
     if (depth > kMaxPickDepth || !obj->Visible || obj->Removed) return nullptr;
-    if (EditField* f = obj->AsField()) {
-        const bool takesClicks = !f->Def().ReadOnly || !f->Def().NoSelect;
-        return takesClicks && HitsObject(movie_.Definition(), *obj, x_, y_) ? obj : nullptr;
-    }
+    if (obj->AsField()) return HitsObject(movie_.Definition(), *obj, x_, y_) ? obj : nullptr;
     Clip* clip = obj->AsClip();
     if (!clip || IsButton(*obj)) return nullptr;
     for (auto it = clip->Children().rbegin(); it != clip->Children().rend(); ++it)

@@ -124,7 +124,12 @@ private:
     EditField* FocusedField();
     // A user's change to a field: its variable and its listeners hear of it.
     void Edited(EditField& field);
-    // The topmost text field under the pointer that takes clicks.
+    // The character of `f` under the pointer (`between` true: the place
+    // between characters nearest it).
+    size_t FieldCharAtPointer(EditField& f, bool between) const;
+    // A click on a link in a field; false when there is none under it.
+    bool FollowLink(EditField& f);
+    // The topmost text field under the pointer.
     std::shared_ptr<DisplayObject> PickField(const std::shared_ptr<DisplayObject>& obj, int depth) const;
     std::shared_ptr<DisplayObject> PickIn(const std::shared_ptr<DisplayObject>& obj, bool anyClip,
                                           const DisplayObject* except, int depth) const;

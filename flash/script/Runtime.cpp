@@ -443,6 +443,16 @@ void Runtime::RunEvent(movie::DisplayObject& d, const std::string& method, const
     }
 }
 
+void Runtime::CallFromHost(const Value& fn, Object* self, const std::vector<Value>& args) {
+    if (!fn.IsObject() || fn.O->Class() != ObjectClass::Function) return;
+    try {
+        Call(fn, self, args);
+    } catch (const ScriptThrow&) {
+    } catch (const ScriptAbort&) {
+    } catch (const HeapExhausted&) {
+    }
+}
+
 void Runtime::NotifyListeners(const std::string& broadcaster, const std::string& method, const std::vector<Value>& args) {
     Value source = Get(global_, broadcaster);
     if (source.IsObject()) NotifyListenersOf(source.O, method, args);

@@ -126,6 +126,9 @@ public:
     void RunEvent(movie::DisplayObject& d, const std::string& method, const std::vector<Value>& args = {});
     // The listeners of a global broadcaster (Key, Mouse) told of an event.
     void NotifyListeners(const std::string& broadcaster, const std::string& method, const std::vector<Value>& args = {});
+    // fn.apply(self, args) for the movie's own doings: what the script
+    // throws or how it ends stays inside it.
+    void CallFromHost(const Value& fn, Object* self, const std::vector<Value>& args);
     // The listeners in `source`'s own list told of an event.
     void NotifyListenersOf(Object* source, const std::string& method, const std::vector<Value>& args = {});
     // Timers due by `nowMs` of movie time.

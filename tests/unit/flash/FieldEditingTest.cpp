@@ -5,6 +5,7 @@
 #include "flash/movie/FieldEditing.h"
 #include "flash/movie/Movie.h"
 #include "flash/movie/TextRestriction.h"
+#include "flash/script/Runtime.h"
 #include "tests/support/ActionAssembler.h"
 #include "tests/support/TextBuilder.h"
 #include "tests/unit/flash/FlashTestMovies.h"
@@ -195,6 +196,86 @@ TEST(FieldEditing, AClickFocusesAFieldAndAClickElsewhereTakesTheFocusAway) {
     m.MouseUp(300, 300);
     EXPECT_FALSE(m.Input().Focus());
     m.TextInput(U"c");
+    EXPECT_EQ(lines.size(), 2u);
+}
+
+TEST(FieldEditing, AClickOnALinkCallsTheFunctionItNames) {
+    // Four blocks of 180 twips from the gutter at 40 twips: pixels 2 to 38.
+    SwfWriter w(MovieHeader{.Version = 8});
+    DefineFont2(w, 2, BlockFont());
+    EditTextTag tag;
+    tag.Html = true;
+    tag.UseOutlines = true;
+    tag.Font = 2;
+    tag.Text = "<a href='asfunction:hit,x, y'>AAAA</a>";
+    DefineEditText(w, 1, tag);
+    Place(w, {.Depth = 1, .Character = 1, .Name = std::string("field")});
+    w.DoAction(Assemble(R"(
+        push "hit"
+        function (arg)
+          push "hit: "
+          push "arg"
+          getVariable
+          add2
+          trace
+          push "this is root: "
+          push "this"
+          getVariable
+          push "_root"
+          getVariable
+          equals2
+          add2
+          trace
+        end
+        setVariable
+    )"));
+    w.ShowFrame();
+    w.End();
+    Lines lines;
+    movie::Movie m(LoadMovie(w), nullptr, 0, [&](const std::string& l) { lines.push_back(l); });
+    m.MouseDown(20, 8);
+    m.MouseUp(20, 8);
+    EXPECT_EQ(lines, (Lines{"hit: x, y", "this is root: true"}));
+    // Past the link's text the click only takes the field.
+    m.MouseDown(80, 8);
+    m.MouseUp(80, 8);
+    EXPECT_EQ(lines.size(), 2u);
+}
+
+TEST(FieldEditing, TheKeyboardClicksTheFocusUntilThePointerMovesOrTheFocusIsHidden) {
+    SwfWriter w(MovieHeader{.Version = 8});
+    TagList sprite;
+    sprite.ShowFrame().End();
+    w.DefineSprite(2, sprite);
+    Place(w, {.Depth = 1, .Character = 2, .Name = std::string("c")});
+    w.DoAction(Assemble(R"(
+        push "c"
+        getVariable
+        push "onPress"
+        function ()
+          push "press"
+          trace
+        end
+        setMember
+    )"));
+    w.ShowFrame();
+    w.End();
+    Lines lines;
+    movie::Movie m(LoadMovie(w), nullptr, 0, [&](const std::string& l) { lines.push_back(l); });
+    const auto key = [&](int vk) {
+        m.KeyDown(vk, static_cast<uint32_t>(vk));
+        m.KeyUp(vk, static_cast<uint32_t>(vk));
+    };
+    key(9);
+    key(13);
+    key(32);
+    EXPECT_EQ(lines, (Lines{"press", "press"}));
+    m.MouseMove(300, 300);
+    key(13);
+    EXPECT_EQ(lines.size(), 2u);
+    key(9);  // the focus set again, on the only stop
+    m.Scripts().RunActions(m.Root(), Assemble("push \"_focusrect\", false\nsetVariable"));
+    key(13);
     EXPECT_EQ(lines.size(), 2u);
 }
 
