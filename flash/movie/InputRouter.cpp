@@ -100,7 +100,7 @@ bool InputRouter::Interactive(DisplayObject& obj) const {
 std::shared_ptr<DisplayObject> InputRouter::PickIn(const std::shared_ptr<DisplayObject>& obj, bool anyClip,
                                                    const DisplayObject* except, int depth) const {
     if (depth > kMaxPickDepth || !obj->Visible || obj->Removed || obj.get() == except) return nullptr;
-    const MovieDef& def = movie_.Definition();
+    const Movie& def = movie_;
     if (!anyClip && IsButton(*obj)) {
         // A button among a button's parts takes the pointer before it.
         if (Clip* b = obj->AsClip())

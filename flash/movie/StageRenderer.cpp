@@ -45,7 +45,7 @@ void StageRenderer::Render(const Movie& movie, render::Image& target, std::optio
     movie_ = &movie;
     target_ = &target;
     if (!drawer_ || drawerQuality_ != quality_) {
-        drawer_ = std::make_unique<render::ShapeDrawer>(quality_, [this](uint16_t id) { return def_->FindBitmap(id); });
+        drawer_ = std::make_unique<render::ShapeDrawer>(quality_, [this](uint16_t id) { return def_->FindBitmapAt(id, movie_->DictionaryFrame()); });
         drawerQuality_ = quality_;
         drawer_->SetWorkLimit(kMaxWorkPerFrame);
     }
