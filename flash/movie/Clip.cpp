@@ -217,6 +217,9 @@ void Clip::Apply(DisplayObject& obj, const PlaceRecord& p, bool fresh) {
         namesStale_ = true;
     }
     if (p.ClipDepth) obj.ClipDepth = *p.ClipDepth;
+    if (p.Blend) obj.Blend = *p.Blend;
+    if (p.Filters) obj.Filters = *p.Filters;
+    if (p.CacheAsBitmap) obj.CacheAsBitmap = *p.CacheAsBitmap;
 }
 
 void Clip::Place(const PlaceRecord& p) {
@@ -231,6 +234,7 @@ void Clip::Place(const PlaceRecord& p) {
             if (!obj) return;
             obj->Matrix = old.Matrix, obj->Cx = old.Cx, obj->Ratio = old.Ratio, obj->Name = old.Name;
             obj->ClipDepth = old.ClipDepth;
+            obj->Blend = old.Blend, obj->Filters = old.Filters, obj->CacheAsBitmap = old.CacheAsBitmap;
             Apply(*obj, p, true);
             NameIfUnnamed(*obj);
             Drop(it->second);
@@ -286,6 +290,9 @@ void Clip::Rebuild(int frame, bool scripts) {
                 if (p.Ratio) s.Ratio = p.Ratio;
                 if (p.Name) s.Name = p.Name;
                 if (p.ClipDepth) s.ClipDepth = p.ClipDepth;
+                if (p.Blend) s.Blend = p.Blend;
+                if (p.Filters) s.Filters = p.Filters;
+                if (p.CacheAsBitmap) s.CacheAsBitmap = p.CacheAsBitmap;
             } else if (p.CharacterId) {
                 want[p.Depth] = {*p.CharacterId, p, f};
             }

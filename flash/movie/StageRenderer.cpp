@@ -1,5 +1,7 @@
 #include "flash/movie/StageRenderer.h"
 
+#include "flash/render/FilterChain.h"
+
 #include "flash/movie/Drawing.h"
 
 #include "flash/movie/FieldText.h"
@@ -58,6 +60,7 @@ void StageRenderer::Render(const Movie& movie, render::Image& target, std::optio
     const swf::Rgba bg = background.value_or(def_->Background());
     FillBackground(movie, stage, render::pixel::Premultiply(bg.R, bg.G, bg.B, 255));
     masksInUse_ = 0;
+    layersInUse_ = 0;
     stage_ = stage;
     DrawObject(movie.Root(), stage * movie.Root().Matrix, movie.Root().Cx, nullptr, 0);
 }
@@ -218,6 +221,15 @@ void StageRenderer::DrawChildren(const Clip& clip, const swf::Matrix& m, const s
 void StageRenderer::DrawObject(const DisplayObject& obj, const swf::Matrix& m, const swf::ColorTransform& cx,
                                const render::Mask* mask, int nesting) {
     if (nesting > 64) return;
+    if (obj.Blend != render::BlendMode::Normal || !obj.Filters.empty()) {
+        DrawLayered(obj, m, cx, mask, nesting);
+        return;
+    }
+    DrawContent(obj, m, cx, mask, nesting);
+}
+
+void StageRenderer::DrawContent(const DisplayObject& obj, const swf::Matrix& m, const swf::ColorTransform& cx,
+                                const render::Mask* mask, int nesting) {
     // A text's shape is its outline: one look-up (a field's text is worked
     // out afresh each time) serves both.
     const TextShape* text = TextOf(obj);
@@ -252,6 +264,51 @@ void StageRenderer::DrawObject(const DisplayObject& obj, const swf::Matrix& m, c
     if (const Clip* clip = const_cast<DisplayObject&>(obj).AsClip()) DrawChildren(*clip, m, cx, mask, nesting);
 }
 
+// An object with a blend mode or filters is drawn alone into a layer the
+// size of the target, then laid over what lies under it.
+void StageRenderer::DrawLayered(const DisplayObject& obj, const swf::Matrix& m, const swf::ColorTransform& cx,
+                                const render::Mask* mask, int nesting) {
+    // Alpha and erase act on the layer they are drawn into: straight onto
+    // the stage they have nothing to act on, and the object is not seen.
+    const render::BlendMode mode = obj.Blend;
+    if ((mode == render::BlendMode::Alpha || mode == render::BlendMode::Erase) && layerDepth_ == 0) return;
+    const render::PixelRect all{0, 0, target_->Width, target_->Height};
+    const render::PixelRect shown = MaskExtent(obj, m, nesting);
+    if (shown.Empty()) return;
+    // Filters reach past the object (and read the pixels around it).
+    const double scale = std::hypot(stage_.A, stage_.B);
+    const render::FilterChain filters(obj.Filters, scale);
+    const render::PixelRect reach = filters.Grow(shown).Intersect(all);
+    render::PixelRect drawn = reach;
+    if (mask) drawn = drawn.Intersect(mask->Bounds);
+    if (drawn.Empty()) return;
+    render::Image* layer = AcquireLayer();
+    if (!layer) return;
+    const render::PixelRect work = filters.Empty() ? drawn : reach;
+    for (int y = work.Y0; y < work.Y1; ++y)
+        std::fill(layer->Row(y) + work.X0, layer->Row(y) + work.X1, 0u);
+    render::Image* under = std::exchange(target_, layer);
+    ++layerDepth_;
+    DrawContent(obj, m, cx, nullptr, nesting);
+    --layerDepth_;
+    target_ = under;
+    filters.Apply(*layer, work);
+    for (int y = drawn.Y0; y < drawn.Y1; ++y)
+        render::BlendRow(target_->Row(y) + drawn.X0, layer->Row(y) + drawn.X0, mask ? mask->Row(y) + drawn.X0 : nullptr,
+                         drawn.X1 - drawn.X0, mode);
+    --layersInUse_;
+}
+
+render::Image* StageRenderer::AcquireLayer() {
+    if (layersInUse_ == layers_.size()) {
+        if (layers_.size() >= 16) return nullptr;  // deeper nesting of layers draws nothing more
+        layers_.push_back(std::make_unique<render::Image>());
+    }
+    render::Image* l = layers_[layersInUse_++].get();
+    if (l->Width != target_->Width || l->Height != target_->Height) l->Resize(target_->Width, target_->Height);
+    return l;
+}
+
 // The pixels a mask's drawing can cover: what DrawIntoMask would draw, each
 // shape cut to its bounds as the drawer cuts it.
 render::PixelRect StageRenderer::MaskExtent(const DisplayObject& obj, const swf::Matrix& m, int nesting) {
@@ -268,7 +325,10 @@ render::PixelRect StageRenderer::MaskExtent(const DisplayObject& obj, const swf:
     if (const Clip* clip = const_cast<DisplayObject&>(obj).AsClip())
         for (const auto& [depth, child] : clip->Children()) {
             if (child->ClipDepth != 0 || !child->Visible) continue;
-            grow(MaskExtent(*child, m * child->Matrix, nesting + 1));
+            const render::PixelRect r = MaskExtent(*child, m * child->Matrix, nesting + 1);
+            grow(child->Filters.empty() || r.Empty()
+                     ? r
+                     : render::FilterChain(child->Filters, std::hypot(stage_.A, stage_.B)).Grow(r));
         }
     return all;
 }

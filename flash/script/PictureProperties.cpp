@@ -1,0 +1,43 @@
+#include "flash/script/PictureProperties.h"
+
+#include "flash/movie/DisplayObject.h"
+#include "flash/movie/Movie.h"
+#include "flash/script/Runtime.h"
+
+#include <cmath>
+
+namespace qb::script {
+
+bool GetPictureProperty(Runtime& rt, movie::DisplayObject& d, const std::string& name, Value& out) {
+    if (rt.Version() < 8) return false;
+    if (name == "blendMode") {
+        out = Value::Str(std::string(render::BlendModeName(d.Blend)));
+        return true;
+    }
+    if (name == "cacheAsBitmap") {
+        out = Value::Bool(d.CacheAsBitmap);
+        return true;
+    }
+    return false;
+}
+
+bool SetPictureProperty(Runtime& rt, movie::DisplayObject& d, const std::string& name, const Value& v) {
+    if (rt.Version() < 8) return false;
+    if (name == "blendMode") {
+        // A mode's number or its name; anything else leaves the mode as it is.
+        if (v.IsNumber()) {
+            if (std::isfinite(v.N) && v.N >= 0 && v.N <= 14) d.Blend = render::BlendModeOf(static_cast<unsigned>(v.N));
+        } else if (v.IsString()) {
+            if (auto mode = render::BlendModeNamed(v.S)) d.Blend = *mode;
+        }
+        rt.GetMovie().MarkDirty();
+        return true;
+    }
+    if (name == "cacheAsBitmap") {
+        d.CacheAsBitmap = rt.ToBool(v);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace qb::script
