@@ -276,8 +276,7 @@ void StageRenderer::DrawLayered(const DisplayObject& obj, const swf::Matrix& m, 
     const render::PixelRect shown = MaskExtent(obj, m, nesting);
     if (shown.Empty()) return;
     // Filters reach past the object (and read the pixels around it).
-    const double scale = std::hypot(stage_.A, stage_.B);
-    const render::FilterChain filters(obj.Filters, scale);
+    const render::FilterChain filters(obj.Filters, FilterScale());
     const render::PixelRect reach = filters.Grow(shown).Intersect(all);
     render::PixelRect drawn = reach;
     if (mask) drawn = drawn.Intersect(mask->Bounds);
@@ -298,6 +297,10 @@ void StageRenderer::DrawLayered(const DisplayObject& obj, const swf::Matrix& m, 
                          drawn.X1 - drawn.X0, mode);
     --layersInUse_;
 }
+
+// Filters size their effects in the movie's pixels, which the stage may
+// show larger or smaller (the stage's matrix maps twips).
+double StageRenderer::FilterScale() const { return std::hypot(stage_.A, stage_.B) * swf::kTwipsPerPixel; }
 
 render::Image* StageRenderer::AcquireLayer() {
     if (layersInUse_ == layers_.size()) {
@@ -328,7 +331,7 @@ render::PixelRect StageRenderer::MaskExtent(const DisplayObject& obj, const swf:
             const render::PixelRect r = MaskExtent(*child, m * child->Matrix, nesting + 1);
             grow(child->Filters.empty() || r.Empty()
                      ? r
-                     : render::FilterChain(child->Filters, std::hypot(stage_.A, stage_.B)).Grow(r));
+                     : render::FilterChain(child->Filters, FilterScale()).Grow(r));
         }
     return all;
 }

@@ -53,6 +53,7 @@ private:
     void DrawLayered(const DisplayObject& obj, const swf::Matrix& m, const swf::ColorTransform& cx,
                      const render::Mask* mask, int nesting);
     render::Image* AcquireLayer();
+    double FilterScale() const;
     void DrawIntoMask(const DisplayObject& obj, const swf::Matrix& m, render::Mask& mask, int nesting);
     render::PixelRect MaskExtent(const DisplayObject& obj, const swf::Matrix& m, int nesting);
     const swf::ShapeDef* ShapeOf(const DisplayObject& obj);
