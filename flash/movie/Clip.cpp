@@ -220,6 +220,7 @@ void Clip::Apply(DisplayObject& obj, const PlaceRecord& p, bool fresh) {
     if (p.Blend) obj.Blend = *p.Blend;
     if (p.Filters) obj.Filters = *p.Filters;
     if (p.CacheAsBitmap) obj.CacheAsBitmap = *p.CacheAsBitmap;
+    if (p.OpaqueBackground) obj.OpaqueBackground = p.OpaqueBackground;
 }
 
 void Clip::Place(const PlaceRecord& p) {
@@ -235,6 +236,7 @@ void Clip::Place(const PlaceRecord& p) {
             obj->Matrix = old.Matrix, obj->Cx = old.Cx, obj->Ratio = old.Ratio, obj->Name = old.Name;
             obj->ClipDepth = old.ClipDepth;
             obj->Blend = old.Blend, obj->Filters = old.Filters, obj->CacheAsBitmap = old.CacheAsBitmap;
+            obj->OpaqueBackground = old.OpaqueBackground;
             Apply(*obj, p, true);
             NameIfUnnamed(*obj);
             Drop(it->second);
@@ -293,6 +295,7 @@ void Clip::Rebuild(int frame, bool scripts) {
                 if (p.Blend) s.Blend = p.Blend;
                 if (p.Filters) s.Filters = p.Filters;
                 if (p.CacheAsBitmap) s.CacheAsBitmap = p.CacheAsBitmap;
+                if (p.OpaqueBackground) s.OpaqueBackground = p.OpaqueBackground;
             } else if (p.CharacterId) {
                 want[p.Depth] = {*p.CharacterId, p, f};
             }

@@ -33,7 +33,11 @@ PlaceRecord ReadPlaceRecord(const swf::Tag& tag, int version) {
         if (flags2 & 0x02) p.Blend = render::BlendModeOf(r.U8());
         if (flags2 & 0x04) p.CacheAsBitmap = r.U8() != 0;
         if (flags2 & 0x20) r.U8();  // visible
-        if (flags2 & 0x40) r.U32();  // background colour
+        if (flags2 & 0x40) {
+            swf::Rgba c = r.ReadRgba();
+            c.A = 255;  // opaque whatever the alpha says
+            p.OpaqueBackground = c;
+        }
     }
     if (!(flags & 0x80) || r.Overrun()) return p;
     const bool wide = version >= 6;

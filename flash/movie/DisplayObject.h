@@ -46,6 +46,7 @@ struct PlaceRecord {
     std::optional<std::vector<swf::Filter>> Filters;
     std::optional<render::BlendMode> Blend;
     std::optional<bool> CacheAsBitmap;
+    std::optional<swf::Rgba> OpaqueBackground;
     std::vector<ClipAction> Actions;
 };
 
@@ -78,6 +79,8 @@ public:
     render::BlendMode Blend = render::BlendMode::Normal;
     std::vector<swf::Filter> Filters;
     bool CacheAsBitmap = false;
+    // A colour filling the object's bounding box under what it shows.
+    std::optional<swf::Rgba> OpaqueBackground;
     bool Visible = true;
     bool Scripted = false;  // moved by a script: the timeline no longer moves it
     uint64_t BornTick = 0;

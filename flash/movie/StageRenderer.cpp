@@ -230,6 +230,7 @@ void StageRenderer::DrawObject(const DisplayObject& obj, const swf::Matrix& m, c
 
 void StageRenderer::DrawContent(const DisplayObject& obj, const swf::Matrix& m, const swf::ColorTransform& cx,
                                 const render::Mask* mask, int nesting) {
+    if (obj.OpaqueBackground) DrawOpaqueBackground(obj, m, cx, mask, nesting);
     // A text's shape is its outline: one look-up (a field's text is worked
     // out afresh each time) serves both.
     const TextShape* text = TextOf(obj);
@@ -296,6 +297,59 @@ void StageRenderer::DrawLayered(const DisplayObject& obj, const swf::Matrix& m, 
         render::BlendRow(target_->Row(y) + drawn.X0, layer->Row(y) + drawn.X0, mask ? mask->Row(y) + drawn.X0 : nullptr,
                          drawn.X1 - drawn.X0, mode);
     --layersInUse_;
+}
+
+namespace {
+void Include(swf::Rect& box, bool& any, const swf::Rect& r, const swf::Matrix& m) {
+    if (r.XMax < r.XMin || r.YMax < r.YMin) return;
+    const double xs[2] = {double(r.XMin), double(r.XMax)}, ys[2] = {double(r.YMin), double(r.YMax)};
+    for (double x : xs)
+        for (double y : ys) {
+            double ox, oy;
+            m.Apply(x, y, ox, oy);
+            const auto tx = static_cast<int32_t>(std::clamp(std::floor(ox), -1e9, 1e9));
+            const auto ty = static_cast<int32_t>(std::clamp(std::floor(oy), -1e9, 1e9));
+            const auto ux = static_cast<int32_t>(std::clamp(std::ceil(ox), -1e9, 1e9));
+            const auto uy = static_cast<int32_t>(std::clamp(std::ceil(oy), -1e9, 1e9));
+            if (!any) box = {tx, ux, ty, uy};
+            box.XMin = std::min(box.XMin, tx), box.XMax = std::max(box.XMax, ux);
+            box.YMin = std::min(box.YMin, ty), box.YMax = std::max(box.YMax, uy);
+            any = true;
+        }
+}
+}  // namespace
+
+// What an object shows, as a box in its own space (twips).
+bool StageRenderer::LocalBox(const DisplayObject& obj, const swf::Matrix& m, swf::Rect& box, int nesting) {
+    if (nesting > 64) return false;
+    bool any = false;
+    if (const swf::ShapeDef* shape = ShapeOf(obj)) Include(box, any, shape->Bounds, m);
+    if (obj.Drawn && !obj.Drawn->Shape().Edges.empty()) Include(box, any, obj.Drawn->Shape().Bounds, m);
+    if (const Clip* clip = const_cast<DisplayObject&>(obj).AsClip())
+        for (const auto& [depth, child] : clip->Children()) {
+            swf::Rect r;
+            if (child->ClipDepth == 0 && LocalBox(*child, swf::Matrix{}, r, nesting + 1)) Include(box, any, r, m * child->Matrix);
+        }
+    return any;
+}
+
+void StageRenderer::DrawOpaqueBackground(const DisplayObject& obj, const swf::Matrix& m, const swf::ColorTransform& cx,
+                                         const render::Mask* mask, int nesting) {
+    swf::Rect b;
+    if (!LocalBox(obj, swf::Matrix{}, b, nesting)) return;
+    swf::ShapeDef rect;
+    rect.Bounds = b;
+    swf::FillStyle fill;
+    fill.Color = *obj.OpaqueBackground;
+    rect.Fills.push_back(fill);
+    const int32_t x[4] = {b.XMin, b.XMax, b.XMax, b.XMin}, y[4] = {b.YMin, b.YMin, b.YMax, b.YMax};
+    for (int i = 0; i < 4; ++i) {
+        swf::Edge e;
+        e.X0 = x[i], e.Y0 = y[i], e.X1 = x[(i + 1) % 4], e.Y1 = y[(i + 1) % 4];
+        e.FillRight = 1;
+        rect.Edges.push_back(e);
+    }
+    drawer_->Draw(rect, m, cx, *target_, {0, 0, target_->Width, target_->Height}, mask);
 }
 
 // Filters size their effects in the movie's pixels, which the stage may

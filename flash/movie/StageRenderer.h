@@ -53,6 +53,9 @@ private:
     void DrawLayered(const DisplayObject& obj, const swf::Matrix& m, const swf::ColorTransform& cx,
                      const render::Mask* mask, int nesting);
     render::Image* AcquireLayer();
+    bool LocalBox(const DisplayObject& obj, const swf::Matrix& m, swf::Rect& box, int nesting);
+    void DrawOpaqueBackground(const DisplayObject& obj, const swf::Matrix& m, const swf::ColorTransform& cx,
+                              const render::Mask* mask, int nesting);
     double FilterScale() const;
     void DrawIntoMask(const DisplayObject& obj, const swf::Matrix& m, render::Mask& mask, int nesting);
     render::PixelRect MaskExtent(const DisplayObject& obj, const swf::Matrix& m, int nesting);

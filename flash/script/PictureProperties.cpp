@@ -18,6 +18,11 @@ bool GetPictureProperty(Runtime& rt, movie::DisplayObject& d, const std::string&
         out = Value::Bool(d.CacheAsBitmap);
         return true;
     }
+    if (name == "opaqueBackground") {
+        const auto& c = d.OpaqueBackground;
+        out = c ? Value::Num(static_cast<double>(c->R << 16 | c->G << 8 | c->B)) : Value();
+        return true;
+    }
     return false;
 }
 
@@ -35,6 +40,18 @@ bool SetPictureProperty(Runtime& rt, movie::DisplayObject& d, const std::string&
     }
     if (name == "cacheAsBitmap") {
         d.CacheAsBitmap = rt.ToBool(v);
+        return true;
+    }
+    if (name == "opaqueBackground") {
+        // A colour number; undefined or null takes the background away.
+        if (v.IsNullish()) {
+            d.OpaqueBackground.reset();
+        } else {
+            const uint32_t rgb = static_cast<uint32_t>(ToInt32(rt.ToNumber(v)));
+            d.OpaqueBackground = swf::Rgba{static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                                           static_cast<uint8_t>(rgb), 255};
+        }
+        rt.GetMovie().MarkDirty();
         return true;
     }
     return false;

@@ -60,8 +60,10 @@ std::vector<Filter> ReadFilterList(Reader& r) {
                 f.Distance = 0;
                 break;
             case 3:  // bevel
-                f.Color = r.ReadRgba();
+                // The lit side's colour comes first, whatever the tag's
+                // published layout says.
                 f.Highlight = r.ReadRgba();
+                f.Color = r.ReadRgba();
                 f.BlurX = Fixed(r), f.BlurY = Fixed(r), f.Angle = Fixed(r), f.Distance = Fixed(r);
                 f.Strength = Fixed8(r);
                 ReadShadowFlags(r, f, true);

@@ -3,6 +3,7 @@
 // list placed with a clip.
 #include "flash/movie/StageRenderer.h"
 #include "flash/render/FilterChain.h"
+#include "flash/swf/Reader.h"
 #include "tests/unit/flash/FlashTestMovies.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +148,32 @@ TEST(Filters, ColourMatrixAndConvolutionWorkOnStraightColour) {
     box.MatrixX = box.MatrixY = 16;
     box.Matrix.assign(256, 1.0f);
     EXPECT_EQ(Filtered({box}).Pixels, Square().Pixels);
+}
+
+TEST(Filters, AListReadsEachFilterAndStopsAtAnUnknownKind) {
+    ByteWriter b;
+    b.U8(3);
+    b.U8(3);                                  // bevel: its lit colour first
+    b.U8(255).U8(255).U8(255).U8(255);
+    b.U8(0).U8(0).U8(0).U8(128);
+    b.U32(6 << 16).U32(2 << 16).U32(0).U32(3 << 16).U16(0x0200);
+    b.U8(0x80 | 0x20 | 0x10 | 3);             // inner, shown with the object, on top, 3 passes
+    b.U8(1).U32(5 << 16).U32(5 << 16).U8(2 << 3);  // blur, 2 passes
+    b.U8(9).U8(0).U8(0);                      // a kind nobody knows
+    swf::Reader r(b.Data());
+    const std::vector<Filter> list = swf::ReadFilterList(r);
+    ASSERT_EQ(list.size(), 2u);
+    const Filter& bevel = list[0];
+    EXPECT_EQ(bevel.Type, Filter::Kind::Bevel);
+    EXPECT_EQ(bevel.Highlight, (swf::Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(bevel.Color, (swf::Rgba{0, 0, 0, 128}));
+    EXPECT_EQ(bevel.BlurX, 6);
+    EXPECT_EQ(bevel.Distance, 3);
+    EXPECT_EQ(bevel.Strength, 2);
+    EXPECT_TRUE(bevel.Inner && bevel.OnTop && !bevel.Knockout && !bevel.HideObject);
+    EXPECT_EQ(bevel.Passes, 3);
+    EXPECT_EQ(list[1].Type, Filter::Kind::Blur);
+    EXPECT_EQ(list[1].Passes, 2);
 }
 
 // PlaceObject3 placing shape 1 with a drop shadow (or a knockout one).
