@@ -3,6 +3,7 @@
 #include "flash/movie/DisplayObject.h"
 #include "flash/movie/Movie.h"
 #include "flash/script/Runtime.h"
+#include "flash/script/builtins/FilterClasses.h"
 
 #include <cmath>
 
@@ -16,6 +17,14 @@ bool GetPictureProperty(Runtime& rt, movie::DisplayObject& d, const std::string&
     }
     if (name == "cacheAsBitmap") {
         out = Value::Bool(d.CacheAsBitmap);
+        return true;
+    }
+    if (name == "filters") {
+        // Copies: changing what a script got changes nothing until it is
+        // given back.
+        std::vector<Value> list;
+        for (const swf::Filter& f : d.Filters) list.push_back(FilterValue(rt, f));
+        out = Value::Obj(rt.NewArray(std::move(list)));
         return true;
     }
     if (name == "opaqueBackground") {
@@ -40,6 +49,19 @@ bool SetPictureProperty(Runtime& rt, movie::DisplayObject& d, const std::string&
     }
     if (name == "cacheAsBitmap") {
         d.CacheAsBitmap = rt.ToBool(v);
+        return true;
+    }
+    if (name == "filters") {
+        // An array's filter objects, in order; anything else in it is passed over.
+        if (!v.IsObject() || v.O->Class() != ObjectClass::Array) return true;
+        std::vector<swf::Filter> filters;
+        const double n = rt.ToNumber(rt.GetMember(v, "length"));
+        for (int i = 0; i < n && i < 64; ++i) {
+            swf::Filter f;
+            if (FilterOf(rt, rt.GetMember(v, std::to_string(i)), f)) filters.push_back(std::move(f));
+        }
+        d.Filters = std::move(filters);
+        rt.GetMovie().MarkDirty();
         return true;
     }
     if (name == "opaqueBackground") {

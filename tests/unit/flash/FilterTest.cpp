@@ -4,6 +4,7 @@
 #include "flash/movie/StageRenderer.h"
 #include "flash/render/FilterChain.h"
 #include "flash/swf/Reader.h"
+#include "tests/support/ActionAssembler.h"
 #include "tests/unit/flash/FlashTestMovies.h"
 
 #include <gtest/gtest.h>
@@ -207,6 +208,78 @@ TEST(Filters, APlacedShadowShowsOnTheStageAsTheMovieIsScaled) {
         EXPECT_EQ(clear & 0xFFFFFF, 0xFFFFFFu);
         EXPECT_EQ((middle & 0xFFFFFF) == 0xFF0000, !knockout) << std::hex << middle;
     }
+}
+
+TEST(Filters, ScriptsGiveClipsFilterObjectsAndGetCopiesBack) {
+    SwfWriter w(MovieHeader{.Version = 8, .FrameRect = {0, kSide * 20, 0, kSide * 20}});
+    w.SetBackgroundColor(0xFFFFFF);
+    ShapeBuilder s;
+    s.Rect(200, 200, 600, 600, s.Solid(0xFF0000FF));
+    Shape(w, 1, s);
+    TagList sprite;
+    Place(sprite, {.Depth = 1, .Character = 1});
+    sprite.ShowFrame().End();
+    w.DefineSprite(2, sprite);
+    Place(w, {.Depth = 1, .Character = 2, .Name = std::string("a")});
+    // a.filters = [new DropShadowFilter(4, 45, 0x0000FF, 1, 4, 4, 1, 1, false, true), 7, new GlowFilter()];
+    // then what a.filters gives back, and a clone's knockout.
+    const Bytes code = Assemble(R"(
+        push "a"
+        getVariable
+        push "filters"
+        push 0, "flash"
+        getVariable
+        push "filters"
+        getMember
+        push "GlowFilter"
+        newMethod
+        push 7
+        push true, false, 1, 1, 4, 4, 1, 255, 45, 4, 10, "flash"
+        getVariable
+        push "filters"
+        getMember
+        push "DropShadowFilter"
+        newMethod
+        push 3
+        initArray
+        setMember
+        push "a"
+        getVariable
+        push "filters"
+        getMember
+        storeRegister 1
+        pop
+        push r:1, "length"
+        getMember
+        trace
+        push r:1, "0"
+        getMember
+        push "color"
+        getMember
+        trace
+        push r:1, "1"
+        getMember
+        push "color"
+        getMember
+        trace
+        push 0, r:1, "0"
+        getMember
+        push "clone"
+        callMethod
+        push "knockout"
+        getMember
+        trace
+    )");
+    w.DoAction(code);
+    w.ShowFrame().End();
+    std::vector<std::string> lines;
+    movie::Movie m(LoadMovie(w), nullptr, 0, [&](const std::string& l) { lines.push_back(l); });
+    EXPECT_EQ(lines, (std::vector<std::string>{"2", "255", "16711680", "true"}));
+    render::Image img;
+    img.Resize(kSide, kSide);
+    movie::StageRenderer().Render(m, img);
+    EXPECT_LT(Channel(img.Row(32)[32], 16), 200);  // the blue shadow down and right
+    EXPECT_EQ(img.Row(20)[20] & 0xFFFFFF, 0xFFFFFFu);  // knocked out: the object is gone
 }
 
 }  // namespace
