@@ -81,6 +81,9 @@ public:
     bool CacheAsBitmap = false;
     // A colour filling the object's bounding box under what it shows.
     std::optional<swf::Rgba> OpaqueBackground;
+    // scrollRect: the part of its own space (twips) the object shows, with
+    // that part's corner where its origin would be.
+    std::optional<swf::Rect> ScrollRect;
     bool Visible = true;
     bool Scripted = false;  // moved by a script: the timeline no longer moves it
     uint64_t BornTick = 0;

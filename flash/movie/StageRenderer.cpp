@@ -117,6 +117,24 @@ bool StageRenderer::Steady(const DisplayObject& obj, const swf::Matrix& m) {
     return same;
 }
 
+namespace {
+swf::ShapeDef RectShape(const swf::Rect& b, swf::Rgba color) {
+    swf::ShapeDef rect;
+    rect.Bounds = b;
+    swf::FillStyle fill;
+    fill.Color = color;
+    rect.Fills.push_back(fill);
+    const int32_t x[4] = {b.XMin, b.XMax, b.XMax, b.XMin}, y[4] = {b.YMin, b.YMin, b.YMax, b.YMax};
+    for (int i = 0; i < 4; ++i) {
+        swf::Edge e;
+        e.X0 = x[i], e.Y0 = y[i], e.X1 = x[(i + 1) % 4], e.Y1 = y[(i + 1) % 4];
+        e.FillRight = 1;
+        rect.Edges.push_back(e);
+    }
+    return rect;
+}
+}  // namespace
+
 void StageRenderer::FillBackground(const Movie& movie, const swf::Matrix& stage, uint32_t color) {
     render::Image& target = *target_;
     // A movie that opens with an opaque backdrop (a rectangle over its whole
@@ -221,6 +239,15 @@ void StageRenderer::DrawChildren(const Clip& clip, const swf::Matrix& m, const s
 void StageRenderer::DrawObject(const DisplayObject& obj, const swf::Matrix& m, const swf::ColorTransform& cx,
                                const render::Mask* mask, int nesting) {
     if (nesting > 64) return;
+    if (obj.ScrollRect) {
+        DrawScrolled(obj, m, cx, mask, nesting);
+        return;
+    }
+    DrawUnscrolled(obj, m, cx, mask, nesting);
+}
+
+void StageRenderer::DrawUnscrolled(const DisplayObject& obj, const swf::Matrix& m, const swf::ColorTransform& cx,
+                                   const render::Mask* mask, int nesting) {
     if (obj.Blend != render::BlendMode::Normal || !obj.Filters.empty()) {
         DrawLayered(obj, m, cx, mask, nesting);
         return;
@@ -319,6 +346,29 @@ void Include(swf::Rect& box, bool& any, const swf::Rect& r, const swf::Matrix& m
 }
 }  // namespace
 
+
+// A scrolled object: its content moved so that the rectangle's corner is
+// at its origin, and cut to the rectangle's size there.
+void StageRenderer::DrawScrolled(const DisplayObject& obj, const swf::Matrix& m, const swf::ColorTransform& cx,
+                                 const render::Mask* mask, int nesting) {
+    const swf::Rect& r = *obj.ScrollRect;
+    if (r.Width() <= 0 || r.Height() <= 0) return;
+    const size_t masksHere = masksInUse_;
+    render::Mask* clip = AcquireMask();
+    if (!clip) return;
+    const swf::ShapeDef window = RectShape({0, r.Width(), 0, r.Height()}, {0, 0, 0, 255});
+    clip->Bounds = (mask ? mask->Bounds : render::PixelRect{0, 0, target_->Width, target_->Height})
+                       .Intersect(render::ShapeDrawer::DeviceBounds(window, m));
+    for (int y = clip->Bounds.Y0; y < clip->Bounds.Y1; ++y)
+        std::memset(clip->Row(y) + clip->Bounds.X0, 0, static_cast<size_t>(clip->Bounds.X1 - clip->Bounds.X0));
+    drawer_->DrawMask(window, m, *clip, clip->Bounds);
+    if (mask) Narrow(*clip, *mask);
+    swf::Matrix shift;
+    shift.Tx = -r.XMin, shift.Ty = -r.YMin;
+    DrawUnscrolled(obj, m * shift, cx, clip, nesting);
+    masksInUse_ = masksHere;
+}
+
 // What an object shows, as a box in its own space (twips).
 bool StageRenderer::LocalBox(const DisplayObject& obj, const swf::Matrix& m, swf::Rect& box, int nesting) {
     if (nesting > 64) return false;
@@ -337,18 +387,7 @@ void StageRenderer::DrawOpaqueBackground(const DisplayObject& obj, const swf::Ma
                                          const render::Mask* mask, int nesting) {
     swf::Rect b;
     if (!LocalBox(obj, swf::Matrix{}, b, nesting)) return;
-    swf::ShapeDef rect;
-    rect.Bounds = b;
-    swf::FillStyle fill;
-    fill.Color = *obj.OpaqueBackground;
-    rect.Fills.push_back(fill);
-    const int32_t x[4] = {b.XMin, b.XMax, b.XMax, b.XMin}, y[4] = {b.YMin, b.YMin, b.YMax, b.YMax};
-    for (int i = 0; i < 4; ++i) {
-        swf::Edge e;
-        e.X0 = x[i], e.Y0 = y[i], e.X1 = x[(i + 1) % 4], e.Y1 = y[(i + 1) % 4];
-        e.FillRight = 1;
-        rect.Edges.push_back(e);
-    }
+    const swf::ShapeDef rect = RectShape(b, *obj.OpaqueBackground);
     drawer_->Draw(rect, m, cx, *target_, {0, 0, target_->Width, target_->Height}, mask);
 }
 
@@ -383,6 +422,11 @@ render::PixelRect StageRenderer::MaskExtent(const DisplayObject& obj, const swf:
         for (const auto& [depth, child] : clip->Children()) {
             if (child->ClipDepth != 0 || !child->Visible) continue;
             const render::PixelRect r = MaskExtent(*child, m * child->Matrix, nesting + 1);
+            // A scrolled child draws in its window; as part of a mask it
+            // draws where it is.
+            if (const auto& window = child->ScrollRect)
+                grow(render::ShapeDrawer::DeviceBounds(RectShape({0, window->Width(), 0, window->Height()}, {}),
+                                                       m * child->Matrix));
             grow(child->Filters.empty() || r.Empty()
                      ? r
                      : render::FilterChain(child->Filters, FilterScale()).Grow(r));

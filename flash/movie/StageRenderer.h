@@ -53,6 +53,10 @@ private:
     void DrawLayered(const DisplayObject& obj, const swf::Matrix& m, const swf::ColorTransform& cx,
                      const render::Mask* mask, int nesting);
     render::Image* AcquireLayer();
+    void DrawUnscrolled(const DisplayObject& obj, const swf::Matrix& m, const swf::ColorTransform& cx,
+                        const render::Mask* mask, int nesting);
+    void DrawScrolled(const DisplayObject& obj, const swf::Matrix& m, const swf::ColorTransform& cx,
+                      const render::Mask* mask, int nesting);
     bool LocalBox(const DisplayObject& obj, const swf::Matrix& m, swf::Rect& box, int nesting);
     void DrawOpaqueBackground(const DisplayObject& obj, const swf::Matrix& m, const swf::ColorTransform& cx,
                               const render::Mask* mask, int nesting);

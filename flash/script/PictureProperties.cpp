@@ -3,8 +3,10 @@
 #include "flash/movie/DisplayObject.h"
 #include "flash/movie/Movie.h"
 #include "flash/script/Runtime.h"
+#include "flash/script/builtins/Builtins.h"
 #include "flash/script/builtins/FilterClasses.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qb::script {
@@ -25,6 +27,13 @@ bool GetPictureProperty(Runtime& rt, movie::DisplayObject& d, const std::string&
         std::vector<Value> list;
         for (const swf::Filter& f : d.Filters) list.push_back(FilterValue(rt, f));
         out = Value::Obj(rt.NewArray(std::move(list)));
+        return true;
+    }
+    if (name == "scrollRect") {
+        const auto& r = d.ScrollRect;
+        out = r ? NewGeom(rt, "Rectangle", {Value::Num(r->XMin / 20.0), Value::Num(r->YMin / 20.0),
+                                            Value::Num(r->Width() / 20.0), Value::Num(r->Height() / 20.0)})
+                : Value();
         return true;
     }
     if (name == "opaqueBackground") {
@@ -61,6 +70,22 @@ bool SetPictureProperty(Runtime& rt, movie::DisplayObject& d, const std::string&
             if (FilterOf(rt, rt.GetMember(v, std::to_string(i)), f)) filters.push_back(std::move(f));
         }
         d.Filters = std::move(filters);
+        rt.GetMovie().MarkDirty();
+        return true;
+    }
+    if (name == "scrollRect") {
+        // Any object with a position and a size; anything else takes the
+        // rectangle away.
+        if (!v.IsObject()) {
+            d.ScrollRect.reset();
+        } else {
+            auto twips = [&](const char* field) {
+                const double n = NumberOf(rt, v, field) * 20;
+                return static_cast<int32_t>(std::isfinite(n) ? std::clamp(n, -1e9, 1e9) : 0);
+            };
+            const int32_t x = twips("x"), y = twips("y");
+            d.ScrollRect = swf::Rect{x, x + std::max(0, twips("width")), y, y + std::max(0, twips("height"))};
+        }
         rt.GetMovie().MarkDirty();
         return true;
     }
