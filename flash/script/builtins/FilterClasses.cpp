@@ -8,6 +8,8 @@
 #include <numbers>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qb::script {
 
