@@ -1,5 +1,6 @@
 #include "flash/render/BlendMode.h"
 
+#include "flash/render/Blend.h"
 #include "flash/render/Image.h"
 
 #include <algorithm>
@@ -48,9 +49,16 @@ uint32_t Blend(uint32_t dst, uint32_t src, BlendMode mode) {
         return Join({a, Separable(s.R, s.A, d.R, d.A, mix), Separable(s.G, s.A, d.G, d.A, mix),
                      Separable(s.B, s.A, d.B, d.A, mix)});
     };
+    // Multiply and screen need no straight colour: the premultiplied
+    // channels mix directly, without a division a pixel.
+    auto direct = [&](auto&& mix) {
+        return Join({s.A + Mul(d.A, 255 - s.A), mix(s.R, s.A, d.R, d.A), mix(s.G, s.A, d.G, d.A),
+                     mix(s.B, s.A, d.B, d.A)});
+    };
     switch (mode) {
-        case BlendMode::Multiply: return each([](int a, int b) { return Mul(a, b); });
-        case BlendMode::Screen: return each([](int a, int b) { return a + b - Mul(a, b); });
+        case BlendMode::Multiply:
+            return direct([](int sc, int sa, int dc, int da) { return Mul(sc, 255 - da) + Mul(dc, 255 - sa) + Mul(sc, dc); });
+        case BlendMode::Screen: return direct([](int sc, int, int dc, int) { return sc + dc - Mul(sc, dc); });
         case BlendMode::Lighten: return each([](int a, int b) { return std::max(a, b); });
         case BlendMode::Darken: return each([](int a, int b) { return std::min(a, b); });
         case BlendMode::Difference: return each([](int a, int b) { return std::abs(a - b); });
@@ -91,6 +99,10 @@ std::string_view BlendModeName(BlendMode mode) {
 }
 
 void BlendRow(uint32_t* dst, const uint32_t* src, const uint8_t* cover, int n, BlendMode mode) {
+    if (!cover && (mode == BlendMode::Normal || mode == BlendMode::Layer)) {
+        blend::Over(dst, src, n);
+        return;
+    }
     for (int i = 0; i < n; ++i) {
         // Where the layer has nothing, the backdrop stays as it is (even
         // for Alpha: it acts only where the object is).
