@@ -29,6 +29,8 @@ uint64_t Clip::Serial() {
     return serial_;
 }
 
+bool Clip::IsRootTimeline() const { return &timeline_ == &movie_.Definition().Root(); }
+
 void Clip::Start() {
     Serial();
     current_ = 1;
@@ -83,6 +85,7 @@ size_t Clip::FramesWork(int from, int to) const {
 void Clip::RunFrame(int frame, bool scripts) {
     if (frame < 1 || frame > static_cast<int>(timeline_.Frames.size())) return;
     const auto& tags = timeline_.Frames[static_cast<size_t>(frame) - 1];
+    if (IsRootTimeline()) movie_.SetDictionaryFrame(frame);
     // Sprite set-up scripts come before anything else the frame runs, even
     // on a frame a jump passes over (the movie runs each only once).
     for (const swf::Tag& tag : tags)
@@ -121,7 +124,7 @@ void Clip::RunFrame(int frame, bool scripts) {
 }
 
 std::shared_ptr<DisplayObject> Clip::Create(uint16_t id, int depth) {
-    const Character* c = movie_.Definition().Find(id);
+    const Character* c = movie_.Lookup(id);
     if (!c || c->Kind == Character::Kind::Bitmap) return nullptr;
     std::shared_ptr<DisplayObject> obj;
     if (c->Kind == Character::Kind::Sprite) {
@@ -214,6 +217,10 @@ void Clip::Apply(DisplayObject& obj, const PlaceRecord& p, bool fresh) {
         namesStale_ = true;
     }
     if (p.ClipDepth) obj.ClipDepth = *p.ClipDepth;
+    if (p.Blend) obj.Blend = *p.Blend;
+    if (p.Filters) obj.Filters = *p.Filters;
+    if (p.CacheAsBitmap) obj.CacheAsBitmap = *p.CacheAsBitmap;
+    if (p.OpaqueBackground) obj.OpaqueBackground = p.OpaqueBackground;
 }
 
 void Clip::Place(const PlaceRecord& p) {
@@ -228,6 +235,8 @@ void Clip::Place(const PlaceRecord& p) {
             if (!obj) return;
             obj->Matrix = old.Matrix, obj->Cx = old.Cx, obj->Ratio = old.Ratio, obj->Name = old.Name;
             obj->ClipDepth = old.ClipDepth;
+            obj->Blend = old.Blend, obj->Filters = old.Filters, obj->CacheAsBitmap = old.CacheAsBitmap;
+            obj->OpaqueBackground = old.OpaqueBackground;
             Apply(*obj, p, true);
             NameIfUnnamed(*obj);
             Drop(it->second);
@@ -256,6 +265,12 @@ void Clip::Rebuild(int frame, bool scripts) {
     struct State {
         uint16_t Id = 0;
         PlaceRecord Props;
+        int Frame = 1;  // where the character came on: the root's ids mean what they meant then
+    };
+    const bool root = IsRootTimeline();
+    auto meaning = [&](const State& s) {
+        if (root) movie_.SetDictionaryFrame(s.Frame);
+        return movie_.Lookup(s.Id);
     };
     std::map<int, State> want;
     for (int f = 1; f <= frame && f <= static_cast<int>(timeline_.Frames.size()); ++f) {
@@ -271,14 +286,18 @@ void Clip::Rebuild(int frame, bool scripts) {
             auto it = want.find(p.Depth);
             if (p.Move && it != want.end()) {
                 PlaceRecord& s = it->second.Props;
-                if (p.CharacterId && *p.CharacterId != it->second.Id) it->second.Id = *p.CharacterId;
+                if (p.CharacterId && *p.CharacterId != it->second.Id) it->second.Id = *p.CharacterId, it->second.Frame = f;
                 if (p.Matrix) s.Matrix = p.Matrix;
                 if (p.Cx) s.Cx = p.Cx;
                 if (p.Ratio) s.Ratio = p.Ratio;
                 if (p.Name) s.Name = p.Name;
                 if (p.ClipDepth) s.ClipDepth = p.ClipDepth;
+                if (p.Blend) s.Blend = p.Blend;
+                if (p.Filters) s.Filters = p.Filters;
+                if (p.CacheAsBitmap) s.CacheAsBitmap = p.CacheAsBitmap;
+                if (p.OpaqueBackground) s.OpaqueBackground = p.OpaqueBackground;
             } else if (p.CharacterId) {
-                want[p.Depth] = {*p.CharacterId, p};
+                want[p.Depth] = {*p.CharacterId, p, f};
             }
         }
     }
@@ -290,7 +309,8 @@ void Clip::Rebuild(int frame, bool scripts) {
             continue;
         }
         auto w = want.find(it->first);
-        if (w != want.end() && w->second.Id == it->second->CharacterId) {
+        if (w != want.end() && w->second.Id == it->second->CharacterId &&
+            (!movie_.Definition().Redefined(w->second.Id) || meaning(w->second) == it->second->Char)) {
             Apply(*it->second, w->second.Props, false);
             want.erase(w);
             ++it;
@@ -301,6 +321,7 @@ void Clip::Rebuild(int frame, bool scripts) {
         }
     }
     for (auto& [depth, state] : want) {
+        meaning(state);
         auto obj = Create(state.Id, depth);
         if (!obj) continue;
         Apply(*obj, state.Props, true);
@@ -309,6 +330,7 @@ void Clip::Rebuild(int frame, bool scripts) {
         namesStale_ = true;
         Born(obj);
     }
+    if (root) movie_.SetDictionaryFrame(frame);
     // Only the target frame's scripts run and sounds start.
     if (frame >= 1 && frame <= static_cast<int>(timeline_.Frames.size()))
         for (const swf::Tag& tag : timeline_.Frames[static_cast<size_t>(frame) - 1]) {

@@ -81,6 +81,8 @@ private:
     void FrameSound(const swf::Tag& tag);
     void Place(const PlaceRecord& p);
     void Rebuild(int frame, bool scripts = true);
+    // The root's frames also move the movie's dictionary through time.
+    bool IsRootTimeline() const;
     std::shared_ptr<DisplayObject> Create(uint16_t id, int depth);
     void Apply(DisplayObject& obj, const PlaceRecord& p, bool fresh);
     // Takes an object off the stage: it and everything below it unload.

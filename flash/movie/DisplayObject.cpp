@@ -28,16 +28,18 @@ PlaceRecord ReadPlaceRecord(const swf::Tag& tag, int version) {
     if (flags & 0x10) p.Ratio = r.U16();
     if (flags & 0x20) p.Name = r.String();
     if (flags & 0x40) p.ClipDepth = r.U16();
-    if (!(flags & 0x80)) return p;
-    // Filters and blend modes come before the clip events; a filter list is
-    // not walked here, so events after one are not read.
     if (tag.Code == swf::tags::PlaceObject3) {
-        if (flags2 & 0x01) return p;
-        if (flags2 & 0x02) r.U8();
-        if (flags2 & 0x04) r.U8();
-        if (flags2 & 0x20) r.U8();
-        if (flags2 & 0x40) r.U32();
+        if (flags2 & 0x01) p.Filters = swf::ReadFilterList(r);
+        if (flags2 & 0x02) p.Blend = render::BlendModeOf(r.U8());
+        if (flags2 & 0x04) p.CacheAsBitmap = r.U8() != 0;
+        if (flags2 & 0x20) r.U8();  // visible
+        if (flags2 & 0x40) {
+            swf::Rgba c = r.ReadRgba();
+            c.A = 255;  // opaque whatever the alpha says
+            p.OpaqueBackground = c;
+        }
     }
+    if (!(flags & 0x80) || r.Overrun()) return p;
     const bool wide = version >= 6;
     r.U16();
     wide ? r.U32() : r.U16();

@@ -1,5 +1,7 @@
 #pragma once
 #include "flash/movie/MovieDef.h"
+#include "flash/render/BlendMode.h"
+#include "flash/swf/Filter.h"
 #include "flash/swf/Types.h"
 
 #include <cstdint>
@@ -41,6 +43,10 @@ struct PlaceRecord {
     std::optional<uint16_t> Ratio;
     std::optional<std::string> Name;
     std::optional<int> ClipDepth;
+    std::optional<std::vector<swf::Filter>> Filters;
+    std::optional<render::BlendMode> Blend;
+    std::optional<bool> CacheAsBitmap;
+    std::optional<swf::Rgba> OpaqueBackground;
     std::vector<ClipAction> Actions;
 };
 
@@ -70,6 +76,14 @@ public:
     uint16_t Ratio = 0;
     std::string Name;
     int ClipDepth = 0;
+    render::BlendMode Blend = render::BlendMode::Normal;
+    std::vector<swf::Filter> Filters;
+    bool CacheAsBitmap = false;
+    // A colour filling the object's bounding box under what it shows.
+    std::optional<swf::Rgba> OpaqueBackground;
+    // scrollRect: the part of its own space (twips) the object shows, with
+    // that part's corner where its origin would be.
+    std::optional<swf::Rect> ScrollRect;
     bool Visible = true;
     bool Scripted = false;  // moved by a script: the timeline no longer moves it
     uint64_t BornTick = 0;

@@ -2,7 +2,7 @@
 
 #include "flash/movie/Clip.h"
 #include "flash/movie/Drawing.h"
-#include "flash/movie/MovieDef.h"
+#include "flash/movie/Movie.h"
 
 #include <cmath>
 #include <vector>
@@ -11,6 +11,12 @@ namespace qb::movie {
 namespace {
 
 constexpr int kMaxDepth = 64;
+
+// The movie's ids as the frame being shown means them.
+struct Dictionary {
+    const MovieDef& Def;
+    int Frame;
+};
 constexpr int kCurveSteps = 8;
 
 struct Segment {
@@ -43,7 +49,7 @@ double DistanceSquared(const Segment& s, double x, double y) {
     return ex * ex + ey * ey;
 }
 
-bool HitsCharacter(const MovieDef& def, uint16_t id, const swf::Matrix& toStage, double x, double y, int depth);
+bool HitsCharacter(const Dictionary& def, uint16_t id, const swf::Matrix& toStage, double x, double y, int depth);
 
 bool HitsShape(const swf::ShapeDef& shape, const swf::Matrix& toStage, double x, double y) {
     const swf::Rect& b = shape.Bounds;
@@ -56,14 +62,14 @@ bool HitsShape(const swf::ShapeDef& shape, const swf::Matrix& toStage, double x,
 }
 
 // A sprite used as a button's hit area: what its first frame places.
-bool HitsSpriteFrame(const MovieDef& def, const SpriteDef& sprite, const swf::Matrix& toStage, double x, double y,
+bool HitsSpriteFrame(const Dictionary& def, const SpriteDef& sprite, const swf::Matrix& toStage, double x, double y,
                      int depth) {
     if (sprite.Timeline.Frames.empty()) return false;
     for (const swf::Tag& tag : sprite.Timeline.Frames.front()) {
         if (tag.Code != swf::tags::PlaceObject && tag.Code != swf::tags::PlaceObject2 &&
             tag.Code != swf::tags::PlaceObject3)
             continue;
-        const PlaceRecord p = ReadPlaceRecord(tag, def.File().Version);
+        const PlaceRecord p = ReadPlaceRecord(tag, def.Def.File().Version);
         if (!p.CharacterId || p.ClipDepth) continue;
         if (HitsCharacter(def, *p.CharacterId, toStage * p.Matrix.value_or(swf::Matrix{}), x, y, depth + 1))
             return true;
@@ -71,9 +77,9 @@ bool HitsSpriteFrame(const MovieDef& def, const SpriteDef& sprite, const swf::Ma
     return false;
 }
 
-bool HitsCharacter(const MovieDef& def, uint16_t id, const swf::Matrix& toStage, double x, double y, int depth) {
+bool HitsCharacter(const Dictionary& def, uint16_t id, const swf::Matrix& toStage, double x, double y, int depth) {
     if (depth > kMaxDepth) return false;
-    const Character* c = def.Find(id);
+    const Character* c = def.Def.FindAt(id, def.Frame);
     if (!c) return false;
     if (c->Shape) return HitsShape(*c->Shape, toStage, x, y);
     if (c->Morph) return HitsShape(c->Morph->Start, toStage, x, y);
@@ -92,7 +98,7 @@ bool HitsCharacter(const MovieDef& def, uint16_t id, const swf::Matrix& toStage,
     return false;
 }
 
-bool Hits(const MovieDef& def, const DisplayObject& obj, const swf::Matrix& toStage, double x, double y, int depth,
+bool Hits(const Dictionary& def, const DisplayObject& obj, const swf::Matrix& toStage, double x, double y, int depth,
           bool hidden) {
     if ((!obj.Visible && !hidden) || obj.Removed || depth > kMaxDepth) return false;
     const Character* c = obj.Char;
@@ -164,8 +170,8 @@ swf::Matrix StageMatrix(const DisplayObject& obj) {
     return m;
 }
 
-bool HitsObject(const MovieDef& def, const DisplayObject& obj, double x, double y, bool hidden) {
-    return Hits(def, obj, StageMatrix(obj), x, y, 0, hidden);
+bool HitsObject(const Movie& movie, const DisplayObject& obj, double x, double y, bool hidden) {
+    return Hits(Dictionary{movie.Definition(), movie.DictionaryFrame()}, obj, StageMatrix(obj), x, y, 0, hidden);
 }
 
 }  // namespace qb::movie

@@ -4,7 +4,7 @@
 
 namespace qb::movie {
 
-class MovieDef;
+class Movie;
 
 // Whether a point (twips, in the shape's own space) lies on a shape's fills
 // or on its lines.
@@ -17,6 +17,6 @@ swf::Matrix StageMatrix(const DisplayObject& obj);
 // shows: its shapes and texts (by their outline), what its children show
 // under their masks, a button's hit area. Hidden objects are never touched
 // by the pointer; `hidden` true counts them too (as scripts' hitTest does).
-bool HitsObject(const MovieDef& def, const DisplayObject& obj, double x, double y, bool hidden = false);
+bool HitsObject(const Movie& movie, const DisplayObject& obj, double x, double y, bool hidden = false);
 
 }  // namespace qb::movie

@@ -103,15 +103,15 @@ bool InputRouter::Interactive(DisplayObject& obj) const {
 std::shared_ptr<DisplayObject> InputRouter::PickIn(const std::shared_ptr<DisplayObject>& obj, bool anyClip,
                                                    const DisplayObject* except, int depth) const {
     if (depth > kMaxPickDepth || !obj->Visible || obj->Removed || obj.get() == except) return nullptr;
-    const MovieDef& def = movie_.Definition();
+    const Movie& movie = movie_;
     if (!anyClip && IsButton(*obj)) {
         // A button among a button's parts takes the pointer before it.
         if (Clip* b = obj->AsClip())
             for (auto it = b->Children().rbegin(); it != b->Children().rend(); ++it)
                 if (auto found = PickIn(it->second, false, except, depth + 1)) return found;
-        return Interactive(*obj) && HitsObject(def, *obj, x_, y_) ? obj : nullptr;
+        return Interactive(*obj) && HitsObject(movie, *obj, x_, y_) ? obj : nullptr;
     }
-    if (!anyClip && Interactive(*obj)) return HitsObject(def, *obj, x_, y_) ? obj : nullptr;
+    if (!anyClip && Interactive(*obj)) return HitsObject(movie, *obj, x_, y_) ? obj : nullptr;
     Clip* clip = obj->AsClip();
     if (!clip || IsButton(*obj)) return nullptr;
     // Each child's mask, if it has one.
@@ -127,18 +127,18 @@ std::shared_ptr<DisplayObject> InputRouter::PickIn(const std::shared_ptr<Display
     }
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         const auto& [child, childMask] = *it;
-        if (childMask && !HitsObject(def, *childMask, x_, y_)) continue;
+        if (childMask && !HitsObject(movie, *childMask, x_, y_)) continue;
         if (child->AsClip() && !IsButton(*child)) {
             if (auto found = PickIn(child, anyClip, except, depth + 1)) return found;
             continue;
         }
         if (!anyClip) {
             if (auto found = PickIn(child, anyClip, except, depth + 1)) return found;
-        } else if (child.get() != except && HitsObject(def, *child, x_, y_)) {
+        } else if (child.get() != except && HitsObject(movie, *child, x_, y_)) {
             return obj;
         }
     }
-    if (anyClip && obj->Drawn && HitsObject(def, *obj, x_, y_)) return obj;
+    if (anyClip && obj->Drawn && HitsObject(movie, *obj, x_, y_)) return obj;
     return nullptr;
 }
 
@@ -426,7 +426,7 @@ bool InputRouter::FollowLink(EditField& f) {
 
 std::shared_ptr<DisplayObject> InputRouter::PickField(const std::shared_ptr<DisplayObject>& obj, int depth) const {
     if (depth > kMaxPickDepth || !obj->Visible || obj->Removed) return nullptr;
-    if (obj->AsField()) return HitsObject(movie_.Definition(), *obj, x_, y_) ? obj : nullptr;
+    if (obj->AsField()) return HitsObject(movie_, *obj, x_, y_) ? obj : nullptr;
     Clip* clip = obj->AsClip();
     if (!clip || IsButton(*obj)) return nullptr;
     for (auto it = clip->Children().rbegin(); it != clip->Children().rend(); ++it)

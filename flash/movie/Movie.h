@@ -40,6 +40,11 @@ public:
     ~Movie();
 
     const MovieDef& Definition() const { return *def_; }
+    // What an id means now: the dictionary as the root frame being played
+    // (or rebuilt) leaves it.
+    const Character* Lookup(uint16_t id) const { return def_->FindAt(id, dictionaryFrame_); }
+    int DictionaryFrame() const { return dictionaryFrame_; }
+    void SetDictionaryFrame(int frame) { dictionaryFrame_ = frame; }
     const std::filesystem::path& Folder() const { return folder_; }
     const std::shared_ptr<const MovieDef>& DefinitionPtr() const { return def_; }
     int Version() const { return def_->File().Version; }
@@ -182,6 +187,7 @@ private:
     void RunScripts();
 
     std::shared_ptr<const MovieDef> def_;
+    int dictionaryFrame_ = 1;
     std::filesystem::path folder_;
     std::shared_ptr<const int> liveToken_ = std::make_shared<const int>(0);
     movie::Timeline empty_;

@@ -26,9 +26,38 @@ std::shared_ptr<const MovieDef> MovieDef::Load(std::vector<uint8_t> file, swf::L
     return def;
 }
 
+const Character* MovieDef::FindAt(uint16_t id, int frame) const {
+    auto it = dictionary_.find(id);
+    if (it == dictionary_.end() || it->second.empty()) return nullptr;
+    const std::vector<Version>& versions = it->second;
+    auto after = std::upper_bound(versions.begin(), versions.end(), frame,
+                                  [](int f, const Version& v) { return f < v.Frame; });
+    const Version& v = after == versions.begin() ? versions.front() : *std::prev(after);
+    return v.Char ? &*v.Char : nullptr;
+}
+
 const Character* MovieDef::Find(uint16_t id) const {
     auto it = dictionary_.find(id);
-    return it == dictionary_.end() ? nullptr : &it->second;
+    if (it == dictionary_.end() || it->second.empty() || !it->second.back().Char) return nullptr;
+    return &*it->second.back().Char;
+}
+
+bool MovieDef::Redefined(uint16_t id) const {
+    auto it = dictionary_.find(id);
+    return it != dictionary_.end() && it->second.size() > 1;
+}
+
+void MovieDef::Put(uint16_t id, std::optional<Character> c) {
+    std::vector<Version>& versions = dictionary_[id];
+    // Two meanings within one frame: the later one is what the frame sees.
+    if (!versions.empty() && versions.back().Frame == defineFrame_) versions.pop_back();
+    versions.push_back({defineFrame_, std::move(c)});
+}
+
+Character* MovieDef::Latest(uint16_t id) {
+    auto it = dictionary_.find(id);
+    if (it == dictionary_.end() || it->second.empty() || !it->second.back().Char) return nullptr;
+    return &*it->second.back().Char;
 }
 
 const sound::SoundDef* MovieDef::FindSound(uint16_t id) const {
@@ -41,15 +70,22 @@ uint16_t MovieDef::FindExport(const std::string& name) const {
     return it == exports_.end() ? 0 : it->second;
 }
 
-const render::Image* MovieDef::FindBitmap(uint16_t id) const {
-    const Character* c = Find(id);
+namespace {
+const render::Image* BitmapOf(const Character* c) {
     return c && c->Kind == Character::Kind::Bitmap ? c->Bitmap.get() : nullptr;
 }
+}  // namespace
+
+const render::Image* MovieDef::FindBitmapAt(uint16_t id, int frame) const { return BitmapOf(FindAt(id, frame)); }
+
+const render::Image* MovieDef::FindBitmap(uint16_t id) const { return BitmapOf(Find(id)); }
 
 void MovieDef::ReadTimeline(std::span<const uint8_t> tags, Timeline& out, int nesting) {
     swf::TagWalker walker(tags);
     std::vector<swf::Tag> frame;
     while (auto tag = walker.Next()) {
+        // What a sprite defines belongs to the root frame that holds the sprite.
+        if (nesting == 0) defineFrame_ = static_cast<int>(out.Frames.size()) + 1;
         switch (tag->Code) {
             case swf::tags::ShowFrame:
                 out.Frames.push_back(std::move(frame));
@@ -94,7 +130,7 @@ void MovieDef::ReadTimeline(std::span<const uint8_t> tags, Timeline& out, int ne
 
 void MovieDef::Define(const swf::Tag& tag, int nesting) {
     swf::Reader r(tag.Body);
-    auto put = [this](uint16_t id, Character c) { dictionary_.insert_or_assign(id, std::move(c)); };
+    auto put = [this](uint16_t id, Character c) { Put(id, std::move(c)); };
     switch (tag.Code) {
         case swf::tags::DefineShape:
         case swf::tags::DefineShape2:
@@ -181,11 +217,16 @@ void MovieDef::Define(const swf::Tag& tag, int nesting) {
             break;
         }
         case swf::tags::DefineButtonSound: {
-            auto it = dictionary_.find(r.U16());
-            if (it == dictionary_.end() || it->second.Kind != Character::Kind::Button) break;
-            auto button = std::make_shared<ButtonDef>(*it->second.Button);
+            Character* c = Latest(r.U16());
+            if (!c || c->Kind != Character::Kind::Button) break;
+            auto button = std::make_shared<ButtonDef>(*c->Button);
             ReadButtonSounds(r, *button);
-            it->second.Button = std::move(button);
+            c->Button = std::move(button);
+            break;
+        }
+        case swf::tags::FreeCharacter: {
+            const uint16_t id = r.U16();
+            if (!r.Overrun() && dictionary_.contains(id)) Put(id, std::nullopt);
             break;
         }
         case swf::tags::DefineSound: {

@@ -103,10 +103,19 @@ public:
 
     const swf::MovieFile& File() const { return file_; }
     const Timeline& Root() const { return root_; }
+    // A movie may free an id and define it again later (one picture a frame
+    // under one id): what an id means depends on the root's frame (from 1).
+    // A frame before the id's first definition sees that first definition,
+    // so a placement ahead of its definition still finds it.
+    const Character* FindAt(uint16_t id, int frame) const;
+    // Whether the id has more than one meaning over the timeline.
+    bool Redefined(uint16_t id) const;
+    // The id's last definition, as the whole file leaves it.
     const Character* Find(uint16_t id) const;
     // The embedded font of that name with glyph outlines, the one of the
     // same style first; null when none.
     std::shared_ptr<const FontDef> FindFont(const std::string& name, bool bold, bool italic) const;
+    const render::Image* FindBitmapAt(uint16_t id, int frame) const;
     const render::Image* FindBitmap(uint16_t id) const;
     swf::Rgba Background() const { return background_; }
     const sound::SoundDef* FindSound(uint16_t id) const;
@@ -123,10 +132,19 @@ public:
 private:
     void ReadTimeline(std::span<const uint8_t> tags, Timeline& out, int nesting);
     void Define(const swf::Tag& tag, int nesting);
+    void Put(uint16_t id, std::optional<Character> c);
+    Character* Latest(uint16_t id);
+
+    // One meaning of an id from the root frame that defines (or frees) it on.
+    struct Version {
+        int Frame = 1;
+        std::optional<Character> Char;  // none: freed
+    };
 
     swf::MovieFile file_;
     Timeline root_;
-    std::unordered_map<uint16_t, Character> dictionary_;
+    std::unordered_map<uint16_t, std::vector<Version>> dictionary_;  // each in file order
+    int defineFrame_ = 1;  // the root frame the tags being read belong to
     std::vector<uint8_t> jpegTables_;
     FontTable fonts_;  // for the texts defined after them
     // Sounds apart from the other characters: a movie that reuses a sound's

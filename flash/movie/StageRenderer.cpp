@@ -1,5 +1,7 @@
 #include "flash/movie/StageRenderer.h"
 
+#include "flash/render/FilterChain.h"
+
 #include "flash/movie/Drawing.h"
 
 #include "flash/movie/FieldText.h"
@@ -45,7 +47,7 @@ void StageRenderer::Render(const Movie& movie, render::Image& target, std::optio
     movie_ = &movie;
     target_ = &target;
     if (!drawer_ || drawerQuality_ != quality_) {
-        drawer_ = std::make_unique<render::ShapeDrawer>(quality_, [this](uint16_t id) { return def_->FindBitmap(id); });
+        drawer_ = std::make_unique<render::ShapeDrawer>(quality_, [this](uint16_t id) { return def_->FindBitmapAt(id, movie_->DictionaryFrame()); });
         drawerQuality_ = quality_;
         drawer_->SetWorkLimit(kMaxWorkPerFrame);
     }
@@ -58,6 +60,7 @@ void StageRenderer::Render(const Movie& movie, render::Image& target, std::optio
     const swf::Rgba bg = background.value_or(def_->Background());
     FillBackground(movie, stage, render::pixel::Premultiply(bg.R, bg.G, bg.B, 255));
     masksInUse_ = 0;
+    layersInUse_ = 0;
     stage_ = stage;
     DrawObject(movie.Root(), stage * movie.Root().Matrix, movie.Root().Cx, nullptr, 0);
 }
@@ -119,6 +122,24 @@ bool StageRenderer::Steady(const DisplayObject& obj, const swf::Matrix& m) {
     it->second = scale;
     return same;
 }
+
+namespace {
+swf::ShapeDef RectShape(const swf::Rect& b, swf::Rgba color) {
+    swf::ShapeDef rect;
+    rect.Bounds = b;
+    swf::FillStyle fill;
+    fill.Color = color;
+    rect.Fills.push_back(fill);
+    const int32_t x[4] = {b.XMin, b.XMax, b.XMax, b.XMin}, y[4] = {b.YMin, b.YMin, b.YMax, b.YMax};
+    for (int i = 0; i < 4; ++i) {
+        swf::Edge e;
+        e.X0 = x[i], e.Y0 = y[i], e.X1 = x[(i + 1) % 4], e.Y1 = y[(i + 1) % 4];
+        e.FillRight = 1;
+        rect.Edges.push_back(e);
+    }
+    return rect;
+}
+}  // namespace
 
 void StageRenderer::FillBackground(const Movie& movie, const swf::Matrix& stage, uint32_t color) {
     render::Image& target = *target_;
@@ -224,6 +245,25 @@ void StageRenderer::DrawChildren(const Clip& clip, const swf::Matrix& m, const s
 void StageRenderer::DrawObject(const DisplayObject& obj, const swf::Matrix& m, const swf::ColorTransform& cx,
                                const render::Mask* mask, int nesting) {
     if (nesting > 64) return;
+    if (obj.ScrollRect) {
+        DrawScrolled(obj, m, cx, mask, nesting);
+        return;
+    }
+    DrawUnscrolled(obj, m, cx, mask, nesting);
+}
+
+void StageRenderer::DrawUnscrolled(const DisplayObject& obj, const swf::Matrix& m, const swf::ColorTransform& cx,
+                                   const render::Mask* mask, int nesting) {
+    if (obj.Blend != render::BlendMode::Normal || !obj.Filters.empty()) {
+        DrawLayered(obj, m, cx, mask, nesting);
+        return;
+    }
+    DrawContent(obj, m, cx, mask, nesting);
+}
+
+void StageRenderer::DrawContent(const DisplayObject& obj, const swf::Matrix& m, const swf::ColorTransform& cx,
+                                const render::Mask* mask, int nesting) {
+    if (obj.OpaqueBackground) DrawOpaqueBackground(obj, m, cx, mask, nesting);
     // A text's shape is its outline: one look-up (a field's text is worked
     // out afresh each time) serves both.
     const TextShape* text = TextOf(obj);
@@ -258,6 +298,119 @@ void StageRenderer::DrawObject(const DisplayObject& obj, const swf::Matrix& m, c
     if (const Clip* clip = const_cast<DisplayObject&>(obj).AsClip()) DrawChildren(*clip, m, cx, mask, nesting);
 }
 
+// An object with a blend mode or filters is drawn alone into a layer the
+// size of the target, then laid over what lies under it.
+void StageRenderer::DrawLayered(const DisplayObject& obj, const swf::Matrix& m, const swf::ColorTransform& cx,
+                                const render::Mask* mask, int nesting) {
+    // Alpha and erase act on the layer they are drawn into: straight onto
+    // the stage they have nothing to act on, and the object is not seen.
+    const render::BlendMode mode = obj.Blend;
+    if ((mode == render::BlendMode::Alpha || mode == render::BlendMode::Erase) && layerDepth_ == 0) return;
+    const render::PixelRect all{0, 0, target_->Width, target_->Height};
+    const render::PixelRect shown = MaskExtent(obj, m, nesting);
+    if (shown.Empty()) return;
+    // Filters reach past the object (and read the pixels around it).
+    const render::FilterChain filters(obj.Filters, FilterScale());
+    const render::PixelRect reach = filters.Grow(shown).Intersect(all);
+    render::PixelRect drawn = reach;
+    if (mask) drawn = drawn.Intersect(mask->Bounds);
+    if (drawn.Empty()) return;
+    render::Image* layer = AcquireLayer();
+    if (!layer) return;
+    const render::PixelRect work = filters.Empty() ? drawn : reach;
+    for (int y = work.Y0; y < work.Y1; ++y)
+        std::fill(layer->Row(y) + work.X0, layer->Row(y) + work.X1, 0u);
+    render::Image* under = std::exchange(target_, layer);
+    ++layerDepth_;
+    DrawContent(obj, m, cx, nullptr, nesting);
+    --layerDepth_;
+    target_ = under;
+    filters.Apply(*layer, work);
+    for (int y = drawn.Y0; y < drawn.Y1; ++y)
+        render::BlendRow(target_->Row(y) + drawn.X0, layer->Row(y) + drawn.X0, mask ? mask->Row(y) + drawn.X0 : nullptr,
+                         drawn.X1 - drawn.X0, mode);
+    --layersInUse_;
+}
+
+namespace {
+void Include(swf::Rect& box, bool& any, const swf::Rect& r, const swf::Matrix& m) {
+    if (r.XMax < r.XMin || r.YMax < r.YMin) return;
+    const double xs[2] = {double(r.XMin), double(r.XMax)}, ys[2] = {double(r.YMin), double(r.YMax)};
+    for (double x : xs)
+        for (double y : ys) {
+            double ox, oy;
+            m.Apply(x, y, ox, oy);
+            const auto tx = static_cast<int32_t>(std::clamp(std::floor(ox), -1e9, 1e9));
+            const auto ty = static_cast<int32_t>(std::clamp(std::floor(oy), -1e9, 1e9));
+            const auto ux = static_cast<int32_t>(std::clamp(std::ceil(ox), -1e9, 1e9));
+            const auto uy = static_cast<int32_t>(std::clamp(std::ceil(oy), -1e9, 1e9));
+            if (!any) box = {tx, ux, ty, uy};
+            box.XMin = std::min(box.XMin, tx), box.XMax = std::max(box.XMax, ux);
+            box.YMin = std::min(box.YMin, ty), box.YMax = std::max(box.YMax, uy);
+            any = true;
+        }
+}
+}  // namespace
+
+
+// A scrolled object: its content moved so that the rectangle's corner is
+// at its origin, and cut to the rectangle's size there.
+void StageRenderer::DrawScrolled(const DisplayObject& obj, const swf::Matrix& m, const swf::ColorTransform& cx,
+                                 const render::Mask* mask, int nesting) {
+    const swf::Rect& r = *obj.ScrollRect;
+    if (r.Width() <= 0 || r.Height() <= 0) return;
+    const size_t masksHere = masksInUse_;
+    render::Mask* clip = AcquireMask();
+    if (!clip) return;
+    const swf::ShapeDef window = RectShape({0, r.Width(), 0, r.Height()}, {0, 0, 0, 255});
+    clip->Bounds = (mask ? mask->Bounds : render::PixelRect{0, 0, target_->Width, target_->Height})
+                       .Intersect(render::ShapeDrawer::DeviceBounds(window, m));
+    for (int y = clip->Bounds.Y0; y < clip->Bounds.Y1; ++y)
+        std::memset(clip->Row(y) + clip->Bounds.X0, 0, static_cast<size_t>(clip->Bounds.X1 - clip->Bounds.X0));
+    drawer_->DrawMask(window, m, *clip, clip->Bounds);
+    if (mask) Narrow(*clip, *mask);
+    swf::Matrix shift;
+    shift.Tx = -r.XMin, shift.Ty = -r.YMin;
+    DrawUnscrolled(obj, m * shift, cx, clip, nesting);
+    masksInUse_ = masksHere;
+}
+
+// What an object shows, as a box in its own space (twips).
+bool StageRenderer::LocalBox(const DisplayObject& obj, const swf::Matrix& m, swf::Rect& box, int nesting) {
+    if (nesting > 64) return false;
+    bool any = false;
+    if (const swf::ShapeDef* shape = ShapeOf(obj)) Include(box, any, shape->Bounds, m);
+    if (obj.Drawn && !obj.Drawn->Shape().Edges.empty()) Include(box, any, obj.Drawn->Shape().Bounds, m);
+    if (const Clip* clip = const_cast<DisplayObject&>(obj).AsClip())
+        for (const auto& [depth, child] : clip->Children()) {
+            swf::Rect r;
+            if (child->ClipDepth == 0 && LocalBox(*child, swf::Matrix{}, r, nesting + 1)) Include(box, any, r, m * child->Matrix);
+        }
+    return any;
+}
+
+void StageRenderer::DrawOpaqueBackground(const DisplayObject& obj, const swf::Matrix& m, const swf::ColorTransform& cx,
+                                         const render::Mask* mask, int nesting) {
+    swf::Rect b;
+    if (!LocalBox(obj, swf::Matrix{}, b, nesting)) return;
+    const swf::ShapeDef rect = RectShape(b, *obj.OpaqueBackground);
+    drawer_->Draw(rect, m, cx, *target_, {0, 0, target_->Width, target_->Height}, mask);
+}
+
+// Filters size their effects in the movie's pixels, which the stage may
+// show larger or smaller (the stage's matrix maps twips).
+double StageRenderer::FilterScale() const { return std::hypot(stage_.A, stage_.B) * swf::kTwipsPerPixel; }
+
+render::Image* StageRenderer::AcquireLayer() {
+    if (layersInUse_ == layers_.size()) {
+        if (layers_.size() >= 16) return nullptr;  // deeper nesting of layers draws nothing more
+        layers_.push_back(std::make_unique<render::Image>());
+    }
+    render::Image* l = layers_[layersInUse_++].get();
+    if (l->Width != target_->Width || l->Height != target_->Height) l->Resize(target_->Width, target_->Height);
+    return l;
+}
+
 // The pixels a mask's drawing can cover: what DrawIntoMask would draw, each
 // shape cut to its bounds as the drawer cuts it.
 render::PixelRect StageRenderer::MaskExtent(const DisplayObject& obj, const swf::Matrix& m, int nesting) {
@@ -274,7 +427,15 @@ render::PixelRect StageRenderer::MaskExtent(const DisplayObject& obj, const swf:
     if (const Clip* clip = const_cast<DisplayObject&>(obj).AsClip())
         for (const auto& [depth, child] : clip->Children()) {
             if (child->ClipDepth != 0 || !child->Visible) continue;
-            grow(MaskExtent(*child, m * child->Matrix, nesting + 1));
+            const render::PixelRect r = MaskExtent(*child, m * child->Matrix, nesting + 1);
+            // A scrolled child draws in its window; as part of a mask it
+            // draws where it is.
+            if (const auto& window = child->ScrollRect)
+                grow(render::ShapeDrawer::DeviceBounds(RectShape({0, window->Width(), 0, window->Height()}, {}),
+                                                       m * child->Matrix));
+            grow(child->Filters.empty() || r.Empty()
+                     ? r
+                     : render::FilterChain(child->Filters, FilterScale()).Grow(r));
         }
     return all;
 }

@@ -48,6 +48,19 @@ private:
                       const render::Mask* mask, int nesting);
     void DrawObject(const DisplayObject& obj, const swf::Matrix& m, const swf::ColorTransform& cx,
                     const render::Mask* mask, int nesting);
+    void DrawContent(const DisplayObject& obj, const swf::Matrix& m, const swf::ColorTransform& cx,
+                     const render::Mask* mask, int nesting);
+    void DrawLayered(const DisplayObject& obj, const swf::Matrix& m, const swf::ColorTransform& cx,
+                     const render::Mask* mask, int nesting);
+    render::Image* AcquireLayer();
+    void DrawUnscrolled(const DisplayObject& obj, const swf::Matrix& m, const swf::ColorTransform& cx,
+                        const render::Mask* mask, int nesting);
+    void DrawScrolled(const DisplayObject& obj, const swf::Matrix& m, const swf::ColorTransform& cx,
+                      const render::Mask* mask, int nesting);
+    bool LocalBox(const DisplayObject& obj, const swf::Matrix& m, swf::Rect& box, int nesting);
+    void DrawOpaqueBackground(const DisplayObject& obj, const swf::Matrix& m, const swf::ColorTransform& cx,
+                              const render::Mask* mask, int nesting);
+    double FilterScale() const;
     void DrawIntoMask(const DisplayObject& obj, const swf::Matrix& m, render::Mask& mask, int nesting);
     render::PixelRect MaskExtent(const DisplayObject& obj, const swf::Matrix& m, int nesting);
     const swf::ShapeDef* ShapeOf(const DisplayObject& obj);
@@ -70,6 +83,9 @@ private:
     render::Quality drawerQuality_ = render::Quality::High;
     std::vector<std::unique_ptr<render::Mask>> masks_;
     size_t masksInUse_ = 0;
+    std::vector<std::unique_ptr<render::Image>> layers_;
+    size_t layersInUse_ = 0;
+    int layerDepth_ = 0;  // layers the drawing now goes into
     std::map<std::pair<const MorphDef*, uint16_t>, swf::ShapeDef> morphs_;
     const Movie* movie_ = nullptr;
     HostGlyphCache glyphs_;

@@ -5,6 +5,7 @@
 #include "flash/movie/EditField.h"
 #include "flash/movie/HitTest.h"
 #include "flash/movie/Movie.h"
+#include "flash/script/PictureProperties.h"
 #include "flash/script/Runtime.h"
 #include "flash/script/TextFieldProperties.h"
 
@@ -248,6 +249,7 @@ bool ClipObject::GetSpecial(Runtime& rt, const std::string& name, Value& out) {
         }
     }
     if (movie::EditField* field = d->AsField(); field && GetFieldProperty(rt, *field, name, out)) return true;
+    if (d->AsClip() && GetPictureProperty(rt, *d, name, out)) return true;
     if (movie::Clip* clip = d->AsClip())
         if (auto child = clip->ChildNamed(name)) {
             out = rt.FaceValue(child.get());
@@ -262,6 +264,7 @@ bool ClipObject::GetSpecial(Runtime& rt, const std::string& name, Value& out) {
 bool ClipObject::SetSpecial(Runtime& rt, const std::string& name, const Value& v) {
     if (auto d = Live())
         if (movie::EditField* field = d->AsField(); field && SetFieldProperty(rt, *field, name, v)) return true;
+    if (auto d = Live(); d && d->AsClip() && SetPictureProperty(rt, *d, name, v)) return true;
     const int index = DisplayPropertyIndex(name);
     if (index < 0) return false;
     if (auto d = Live()) SetDisplayProperty(rt, *d, index, v);

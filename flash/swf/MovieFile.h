@@ -68,7 +68,7 @@ inline constexpr uint16_t End = 0, ShowFrame = 1, DefineShape = 2, PlaceObject =
                           DefineFontInfo = 13, DefineFontInfo2 = 62, DefineEditText = 37,
                           DefineSound = 14, StartSound = 15, SoundStreamHead = 18, SoundStreamBlock = 19,
                           SoundStreamHead2 = 45, ExportAssets = 56, SymbolClass = 76, StartSound2 = 89,
-                          DefineButtonSound = 17, DefineBitsJpeg4 = 90;
+                          DefineButtonSound = 17, DefineBitsJpeg4 = 90, FreeCharacter = 3;
 }
 
 }  // namespace qb::swf

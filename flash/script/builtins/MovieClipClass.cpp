@@ -248,7 +248,7 @@ Value HitTest(Runtime& rt, CallArgs& c) {
         rt.GetMovie().Root().Matrix.Apply(rt.ToNumber(c.At(0)) * 20, rt.ToNumber(c.At(1)) * 20, x, y);
         // shapeFlag: the outline itself rather than its box.
         if (c.Count() >= 3 && rt.ToBool(c.At(2)))
-            return Value::Bool(movie::HitsObject(rt.GetMovie().Definition(), *self, x, y, true));
+            return Value::Bool(movie::HitsObject(rt.GetMovie(), *self, x, y, true));
         return Value::Bool(x >= a.XMin && x <= a.XMax && y >= a.YMin && y <= a.YMax);
     }
     auto other = rt.DisplayOf(c.At(0));

@@ -1,6 +1,7 @@
 #include "flash/script/builtins/Builtins.h"
 
 #include "flash/script/Heap.h"
+#include "flash/script/builtins/FilterClasses.h"
 
 namespace qb::script {
 
@@ -23,6 +24,7 @@ constexpr Entry kBuiltins[] = {
     {"TextField", InstallTextField}, {"TextFormat", InstallTextFormat},
     {"Point", InstallPoint, 8}, {"Rectangle", InstallRectangle, 8}, {"Matrix", InstallMatrix, 8},
     {"ColorTransform", InstallColorTransform, 8}, {"Transform", InstallTransform, 8},
+    {"filters", InstallFilters, 8},
 };
 }  // namespace
 
