@@ -117,11 +117,18 @@ void Movie::QueueLoad(const std::shared_ptr<DisplayObject>& obj) {
     // every initialize first.
     uint32_t events = 0;
     for (const ClipAction& a : obj->Actions) events |= a.Events;
-    if (events & EventInitialize) {
-        auto firstConstruct = std::find_if(inits_.begin(), inits_.end(), [](const Event& e) { return e.Which == EventConstruct; });
-        inits_.insert(firstConstruct, {obj, EventInitialize});
-    }
+    const auto firstConstruct = [this] {
+        return std::find_if(inits_.begin(), inits_.end(),
+                            [](const Event& e) { return e.Which == EventConstruct || e.Which == kClassConstruct; });
+    };
+    if (events & EventInitialize) inits_.insert(firstConstruct(), {obj, EventInitialize});
+    // A class registered for the symbol makes it one of its instances
+    // between the two.
+    const bool mayHaveClass =
+        obj->Char && obj->Char->Kind == Character::Kind::Sprite && !def_->ExportNames(obj->CharacterId).empty();
+    if (mayHaveClass) inits_.insert(firstConstruct(), {obj, kClassPrototype});
     if (events & EventConstruct) inits_.push_back({obj, EventConstruct});
+    if (mayHaveClass) inits_.push_back({obj, kClassConstruct});
 }
 
 void Movie::QueueUnload(const std::shared_ptr<DisplayObject>& obj) {
@@ -150,8 +157,9 @@ std::shared_ptr<DisplayObject> Movie::FirstInstance(uint16_t id) const {
 
 void Movie::RunScripts() {
     int ran = 0;
-    // Unload events first, then initialize and construct, then frame scripts
-    // and the enterFrame and load events in the order they were queued.
+    // Unload events first, then sprite set-up scripts, initialize and
+    // construct, then frame scripts and the enterFrame and load events in
+    // the order they were queued.
     while (!unloads_.empty() || !inits_.empty() || !queue_.empty()) {
         // Only frame scripts count: events are bounded by the clips there are.
         if (!queue_.empty() && !queue_.front().Event && unloads_.empty() && inits_.empty() &&
@@ -168,14 +176,26 @@ void Movie::RunScripts() {
             ClipEvent(*e.Object, EventUnload, "onUnload");
             continue;
         }
-        if (!inits_.empty()) {
+        // Sprite set-up scripts come before any clip's initialize: they are
+        // what registers the classes clips are made of.
+        auto setUp = std::find_if(queue_.begin(), queue_.end(), [](const Script& q) { return q.InitSprite.has_value(); });
+        Script s;
+        if (!inits_.empty() && setUp != queue_.end()) {
+            s = *setUp;
+            queue_.erase(setUp);
+        } else if (!inits_.empty()) {
             Event e = std::move(inits_.front());
             inits_.pop_front();
-            if (!e.Object->Removed) ClipEvent(*e.Object, e.Which, nullptr);
+            if (e.Object->Removed) continue;
+            using Step = script::Runtime::ClassStep;
+            if (e.Which == kClassPrototype) scripts_->ConstructRegisteredClass(*e.Object, {}, Step::Prototype);
+            else if (e.Which == kClassConstruct) scripts_->ConstructRegisteredClass(*e.Object, {}, Step::Constructor);
+            else ClipEvent(*e.Object, e.Which, nullptr);
             continue;
+        } else {
+            s = queue_.front();
+            queue_.pop_front();
         }
-        Script s = queue_.front();
-        queue_.pop_front();
         auto owner = s.InitSprite ? FirstInstance(*s.InitSprite) : s.Clip.lock();
         if (s.InitSprite && !owner) owner = root_;
         if (!owner || owner->Removed) continue;

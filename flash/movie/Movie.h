@@ -178,6 +178,9 @@ private:
         std::shared_ptr<DisplayObject> Object;
         uint32_t Which = 0;
     };
+    // Not clip events: the prototype, then the constructor, of the class
+    // registered for a placed clip's symbol.
+    static constexpr uint32_t kClassPrototype = 0x40000000, kClassConstruct = 0x80000000;
     // Every clip's enterFrame event and timeline step, newest clip first.
     void AdvanceClips();
     void ClipEvent(DisplayObject& obj, uint32_t event, const char* method);

@@ -70,6 +70,14 @@ uint16_t MovieDef::FindExport(const std::string& name) const {
     return it == exports_.end() ? 0 : it->second;
 }
 
+std::vector<std::string> MovieDef::ExportNames(uint16_t id) const {
+    std::vector<std::string> names;
+    for (const auto& [name, exported] : exports_)
+        if (exported == id) names.push_back(name);
+    std::sort(names.begin(), names.end());  // one answer, whatever the map's order
+    return names;
+}
+
 namespace {
 const render::Image* BitmapOf(const Character* c) {
     return c && c->Kind == Character::Kind::Bitmap ? c->Bitmap.get() : nullptr;
@@ -126,6 +134,8 @@ void MovieDef::ReadTimeline(std::span<const uint8_t> tags, Timeline& out, int ne
     }
     // Tags after the last ShowFrame still make a frame (the player shows it).
     if (!frame.empty()) out.Frames.push_back(std::move(frame));
+    // A timeline with no frame at all still has the one it shows empty.
+    if (out.Frames.empty()) out.Frames.emplace_back();
 }
 
 void MovieDef::Define(const swf::Tag& tag, int nesting) {

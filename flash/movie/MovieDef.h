@@ -121,6 +121,8 @@ public:
     const sound::SoundDef* FindSound(uint16_t id) const;
     // The character exported (or bound to a class) under `name`, 0 when none.
     uint16_t FindExport(const std::string& name) const;
+    // Every name a character is exported under.
+    std::vector<std::string> ExportNames(uint16_t id) const;
     // Whether a text field shows a variable (setting variables then changes
     // the picture).
     bool HasBoundText() const { return boundText_; }

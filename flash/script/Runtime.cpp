@@ -443,10 +443,30 @@ void Runtime::RunEvent(movie::DisplayObject& d, const std::string& method, const
     }
 }
 
-void Runtime::CallFromHost(const Value& fn, Object* self, const std::vector<Value>& args) {
+bool Runtime::ConstructRegisteredClass(movie::DisplayObject& d, const std::string& symbol, ClassStep step) {
+    const Value table = Get(global_, "__registeredClasses");
+    if (!table.IsObject()) return false;
+    Value cls;
+    for (const std::string& name :
+         symbol.empty() ? movie_.Definition().ExportNames(d.CharacterId) : std::vector<std::string>{symbol}) {
+        cls = Get(table.O, name);
+        if (cls.IsObject()) break;
+    }
+    if (!cls.IsObject()) return false;
+    Object* face = Face(d);
+    const Value proto = Get(cls.O, "prototype");
+    if (proto.IsObject() && step != ClassStep::Constructor) face->Proto = proto.O;
+    if (step == ClassStep::Prototype) return true;
+    Object* home = proto.IsObject() ? proto.O : nullptr;
+    if (symbol.empty()) CallFromHost(cls, face, {}, home);
+    else Call(cls, face, {}, home);
+    return true;
+}
+
+void Runtime::CallFromHost(const Value& fn, Object* self, const std::vector<Value>& args, Object* home) {
     if (!fn.IsObject() || fn.O->Class() != ObjectClass::Function) return;
     try {
-        Call(fn, self, args);
+        Call(fn, self, args, home);
     } catch (const ScriptThrow&) {
     } catch (const ScriptAbort&) {
     } catch (const HeapExhausted&) {

@@ -126,9 +126,18 @@ public:
     void RunEvent(movie::DisplayObject& d, const std::string& method, const std::vector<Value>& args = {});
     // The listeners of a global broadcaster (Key, Mouse) told of an event.
     void NotifyListeners(const std::string& broadcaster, const std::string& method, const std::vector<Value>& args = {});
+    // A clip whose symbol has a class registered (Object.registerClass)
+    // takes the class's prototype and runs its constructor; `symbol` empty:
+    // any name the clip's character is exported under. False when no class
+    // is registered. A script's attachMovie hears what the constructor
+    // throws; the timeline's placing (`symbol` empty) does not, and takes
+    // the steps apart, its construct events between them.
+    enum class ClassStep { Prototype, Constructor, Both };
+    bool ConstructRegisteredClass(movie::DisplayObject& d, const std::string& symbol = {},
+                                  ClassStep step = ClassStep::Both);
     // fn.apply(self, args) for the movie's own doings: what the script
     // throws or how it ends stays inside it.
-    void CallFromHost(const Value& fn, Object* self, const std::vector<Value>& args);
+    void CallFromHost(const Value& fn, Object* self, const std::vector<Value>& args, Object* home = nullptr);
     // The listeners in `source`'s own list told of an event.
     void NotifyListenersOf(Object* source, const std::string& method, const std::vector<Value>& args = {});
     // Timers due by `nowMs` of movie time.

@@ -77,20 +77,6 @@ void Init(Runtime& rt, const std::shared_ptr<movie::DisplayObject>& made, const 
     for (const auto& name : rt.Keys(init.O)) rt.Set(face, name, rt.Get(init.O, name));
 }
 
-// A class registered for the symbol gives the new clip its prototype and
-// runs its constructor.
-void ApplyClass(Runtime& rt, const std::shared_ptr<movie::DisplayObject>& made, const std::string& symbol) {
-    if (!made) return;
-    Value table = rt.Get(rt.Global(), "__registeredClasses");
-    if (!table.IsObject()) return;
-    Value cls = rt.Get(table.O, symbol);
-    if (!cls.IsObject()) return;
-    Object* face = rt.Face(*made);
-    Value proto = rt.Get(cls.O, "prototype");
-    if (proto.IsObject()) face->Proto = proto.O;
-    rt.Call(cls, face, {}, proto.IsObject() ? proto.O : nullptr);
-}
-
 Value AttachMovie(Runtime& rt, CallArgs& c) {
     std::shared_ptr<movie::DisplayObject> keep;
     movie::Clip* clip = SelfClip(rt, c, keep);
@@ -99,7 +85,8 @@ Value AttachMovie(Runtime& rt, CallArgs& c) {
     const uint16_t id = rt.GetMovie().Definition().FindExport(symbol);
     if (!id) return Value{};
     auto made = clip->Attach(id, rt.ToString(c.At(1)), InternalDepth(rt, c.At(2)));
-    ApplyClass(rt, made, symbol);
+    // A class registered for the symbol makes the clip one of its own.
+    if (made) rt.ConstructRegisteredClass(*made, symbol);
     Init(rt, made, c.At(3));
     return rt.FaceValue(made.get());
 }

@@ -625,5 +625,65 @@ TEST(ScriptRuntime, AnEmptyClipDuplicatesWithWhatWasDrawnInIt) {
     EXPECT_EQ(Traced({script}), Lines{"100"});
 }
 
+TEST(ScriptRuntime, AClipTheTimelinePlacesBecomesAnInstanceOfItsSymbolsClass) {
+    // A sprite with no frame of its own, exported as "thing"; its set-up
+    // script registers the class on the frame that places it, after the
+    // placement in the file, as compilers write it.
+    SwfWriter w(MovieHeader{.Version = 7});
+    TagList empty;
+    empty.End();
+    w.DefineSprite(2, empty);
+    w.ExportAssets(2, "thing");
+    Place(w, {.Depth = 1, .Character = 2, .Name = std::string("t")});
+    ByteWriter init;
+    // The set-up script runs in the sprite's first instance: the class
+    // goes where everyone finds it.
+    init.U16(2).Append(Assemble(R"(
+        push "_global"
+        getVariable
+        push "Thing"
+        function ()
+          push "constructed, frames: "
+          push "this"
+          getVariable
+          push "_totalframes"
+          getMember
+          add2
+          trace
+        end
+        setMember
+        push "Thing"
+        getVariable
+        push "prototype"
+        getMember
+        push "onLoad"
+        function ()
+          push "loaded"
+          trace
+        end
+        setMember
+        push "Thing"
+        getVariable
+        push "thing", 2, "Object"
+        getVariable
+        push "registerClass"
+        callMethod
+        pop
+    )"));
+    w.Tag(tag::DoInitAction, init.Take());
+    w.DoAction(Assemble(R"(
+        push "t"
+        getVariable
+        push "Thing"
+        getVariable
+        instanceOf
+        trace
+    )"));
+    w.ShowFrame().End();
+    Lines lines;
+    Movie m(LoadMovie(w), nullptr, 0, [&](const std::string& l) { lines.push_back(l); });
+    EXPECT_EQ(lines, (Lines{"constructed, frames: 1", "loaded", "true"}));
+}
+
 }  // namespace
 }  // namespace qb::test
