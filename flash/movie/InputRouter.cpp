@@ -358,6 +358,35 @@ void InputRouter::TextCommand(FieldCommand command) {
     movie_.MarkDirty();
 }
 
+void InputRouter::ImePreedit(std::u32string_view text, std::optional<size_t> cursor) {
+    EditField* f = FocusedField();
+    if (!f || f->Def().ReadOnly) return;
+    const size_t length = f->Rich().Chars.size();
+    size_t begin = std::min(f->SelBegin, length), end = std::clamp(f->SelEnd, begin, length);
+    if (composing_.Field.lock().get() == f) {
+        begin = std::min(composing_.Begin, length);
+        end = std::min(begin + composing_.Length, length);
+    }
+    if (text.empty() && begin == end) return;
+    f->Replace(begin, end, text, FormatForInsertAt(*f, begin));
+    composing_ = {f->weak_from_this(), begin, text.size()};
+    if (text.empty()) composing_ = {};
+    f->SelBegin = f->SelEnd = begin + std::min(cursor.value_or(text.size()), text.size());
+    f->CaretAtBegin = false;
+    script::StoreFieldVariable(movie_.Scripts(), *f);
+    movie_.MarkDirty();
+}
+
+void InputRouter::CommitComposition() {
+    auto obj = composing_.Field.lock();
+    const size_t begin = composing_.Begin;
+    composing_ = {};
+    EditField* f = obj ? obj->AsField() : nullptr;
+    if (!f || f->Removed) return;
+    f->SelBegin = f->SelEnd = std::min(begin, f->Rich().Chars.size());
+    Edited(*f);
+}
+
 EditField* InputRouter::FocusedField() {
     auto focus = Focus();
     EditField* f = focus ? focus->AsField() : nullptr;
@@ -444,6 +473,7 @@ void InputRouter::SetFocus(const std::shared_ptr<DisplayObject>& obj) {
     auto old = Focus();
     keysToFocus_ = obj != nullptr;
     if (old == obj) return;
+    if (old && composing_.Field.lock() == old) CommitComposition();
     focus_ = obj;
     script::Runtime& rt = movie_.Scripts();
     // No focus is null to scripts.

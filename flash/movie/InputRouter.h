@@ -35,6 +35,10 @@ public:
     void TextInput(std::u32string_view text);
     // An editing command for the field that has the focus.
     void TextCommand(FieldCommand command);
+    // What an input method is composing, shown in the focused field at the
+    // caret in place of what it composed before (`cursor`: where in it the
+    // caret stands; none: at its end). Losing the focus keeps it as typed.
+    void ImePreedit(std::u32string_view text, std::optional<size_t> cursor);
     // What copy and cut leave and paste takes; the host keeps it in step
     // with the system's.
     std::u32string Clipboard;
@@ -142,6 +146,13 @@ private:
     Drag drag_;
     std::weak_ptr<DisplayObject> focus_;
     bool keysToFocus_ = false;
+    struct Composition {
+        std::weak_ptr<DisplayObject> Field;
+        size_t Begin = 0, Length = 0;
+    };
+    Composition composing_;
+    // The composition, if any, becomes typed text.
+    void CommitComposition();
     std::bitset<256> keys_, toggled_;
     int lastKey_ = 0;
     uint32_t lastChar_ = 0;

@@ -80,6 +80,7 @@ public:
     void KeyUp(int virtualKey, uint32_t ch) { input_.KeyUp(virtualKey, ch); }
     void TextInput(std::u32string_view text) { input_.TextInput(text); }
     void TextCommand(FieldCommand command) { input_.TextCommand(command); }
+    void ImePreedit(std::u32string_view text, std::optional<size_t> cursor) { input_.ImePreedit(text, cursor); }
     // Whether the pointer should show a hand: it is over a button or a
     // clip that answers clicks and the movie did not turn the hand off.
     bool WantsHandCursor() const { return !cursorHidden_ && input_.HandCursor(); }

@@ -3,6 +3,7 @@
 #include "flash/movie/Movie.h"
 #include "flash/movie/TextLayout.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <map>
@@ -270,7 +271,16 @@ std::vector<InputEvent> ParseInputScript(const std::string& json) {
                                                                           : std::nullopt;
             if (!command) throw InputError("input file: unknown text control " + (code ? code->Text : std::string()));
             e.Command = *command;
-        } else if (t == "ImePreedit" || t == "ImeCommit" || t == "FocusGained" || t == "FocusLost") {
+        } else if (t == "ImePreedit") {
+            e.Type = InputEvent::Kind::Composing;
+            const Json* text = o.Field("text");
+            if (!text || text->Type != Json::Kind::String) throw InputError("input file: ImePreedit without its text");
+            e.Text = qb::movie::DecodeText(text->Text, true);
+            const Json* cursor = o.Field("cursor");
+            if (cursor && cursor->Type == Json::Kind::Array && !cursor->Items.empty() &&
+                cursor->Items[0].Type == Json::Kind::Number && cursor->Items[0].Number >= 0)
+                e.Cursor = static_cast<size_t>(std::min(cursor->Items[0].Number, 1e6));
+        } else if (t == "ImeCommit" || t == "FocusGained" || t == "FocusLost") {
             e.Type = InputEvent::Kind::Other;
         } else {
             throw InputError("input file: unknown event " + t);
@@ -294,6 +304,7 @@ size_t PlayUntilWait(const std::vector<InputEvent>& events, size_t next, qb::mov
             case InputEvent::Kind::Text: movie.TextInput(e.Text); break;
             case InputEvent::Kind::Command: movie.TextCommand(e.Command); break;
             case InputEvent::Kind::Clipboard: movie.Input().Clipboard = e.Text; break;
+            case InputEvent::Kind::Composing: movie.ImePreedit(e.Text, e.Cursor); break;
             case InputEvent::Kind::Other: break;
         }
     }

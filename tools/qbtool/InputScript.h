@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,7 +13,7 @@ namespace qbtool {
 
 // One recorded user action of a test's input file.
 struct InputEvent {
-    enum class Kind { Wait, MouseMove, MouseDown, MouseUp, Wheel, KeyDown, KeyUp, Text, Command, Clipboard, Other };
+    enum class Kind { Wait, MouseMove, MouseDown, MouseUp, Wheel, KeyDown, KeyUp, Text, Command, Clipboard, Composing, Other };
     Kind Type = Kind::Other;
     double X = 0, Y = 0;  // stage pixels
     int Lines = 0;        // wheel
@@ -20,6 +21,8 @@ struct InputEvent {
     uint32_t Char = 0;
     std::u32string Text;  // typed, or put on the clipboard
     qb::movie::FieldCommand Command{};
+    std::optional<size_t> Cursor;  // in what an input method composes
+
 };
 
 struct InputError : std::runtime_error {
@@ -30,8 +33,9 @@ struct InputError : std::runtime_error {
 // "pos":[x,y],"btn":"Left"}, {"type":"KeyDown","key":"Enter"} or
 // {"key":{"Char":"a"}}, {"type":"TextInput","codepoint":"a"},
 // {"type":"TextControl","code":"Paste"}, {"type":"SetClipboardText",
-// "text":"abc"}, {"type":"Wait"}, ...). Input method and window focus
-// events are read as Other: the movie never hears of them.
+// "text":"abc"}, {"type":"ImePreedit","text":"q","cursor":[1,1]},
+// {"type":"Wait"}, ...). An input method's commit and window focus events
+// are read as Other: the movie never hears of them.
 // Throws InputError on malformed JSON or an unknown event or key.
 std::vector<InputEvent> ParseInputScript(const std::string& json);
 

@@ -182,6 +182,27 @@ TEST(FieldEditing, TypingGoesIntoTheFocusedFieldAndItsVariable) {
     EXPECT_EQ(lines, (Lines{"changed: 1", "key k", "changed: 12", "changed: 1", "changed: 13"}));
 }
 
+TEST(FieldEditing, AnInputMethodsCompositionShowsInTheFieldAndIsTypedWhenTheFocusGoes) {
+    Lines lines;
+    movie::Movie m(FieldMovie(R"(
+        push "field", 1, "Selection"
+        getVariable
+        push "setFocus"
+        callMethod
+        pop
+    )"), nullptr, 0, [&](const std::string& l) { lines.push_back(l); });
+    m.TextInput(U"a");
+    m.ImePreedit(U"\u4e2d", std::nullopt);
+    m.ImePreedit(U"\u4e2d\u6587", 1u);  // the second replaces the first
+    auto* f = m.Input().Focus()->AsField();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->Rich().Chars, U"a\u4e2d\u6587");
+    EXPECT_EQ(f->SelEnd, 2u);
+    EXPECT_EQ(lines, Lines{"changed: a"});  // composing is no change yet
+    m.Input().SetFocus(nullptr);
+    EXPECT_EQ(lines, (Lines{"changed: a", "changed: a\u4e2d\u6587"}));
+}
+
 TEST(FieldEditing, AClickFocusesAFieldAndAClickElsewhereTakesTheFocusAway) {
     Lines lines;
     movie::Movie m(FieldMovie(""), nullptr, 0, [&](const std::string& l) { lines.push_back(l); });
