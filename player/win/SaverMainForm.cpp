@@ -182,6 +182,11 @@ bool TSaverMainForm::FormMessage(unsigned msg, uintptr_t wp, intptr_t lp, intptr
             if (exit_.Key()) RequestExit(true);
             else if (swf_) swf_->MovieInput(msg, wp, lp);
             return msg == WM_KEYDOWN || msg == WM_KEYUP;
+        case WM_CHAR:
+        case WM_IME_CHAR:
+            // What those keys typed, for the movie's text fields.
+            if (swf_) swf_->MovieInput(msg, wp, lp);
+            return true;
         case WM_ACTIVATE:
             if (LOWORD(wp) == WA_INACTIVE && exit_.Deactivated()) RequestExit(true);
             // The keys go to the movie's window, whose filter passes back

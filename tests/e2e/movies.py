@@ -189,6 +189,74 @@ def interactive_movie(colours, width=400, height=300):
     return b"FWS\x07" + struct.pack("<I", 8 + len(body)) + body
 
 
+def translate(x, y):
+    """A MATRIX that only moves by (x, y) twips."""
+    b = Bits()
+    b.unsigned(0, 1)
+    b.unsigned(0, 1)
+    n = signed_bits(x, y)
+    b.unsigned(n, 5)
+    b.signed(x, n)
+    b.signed(y, n)
+    return b.take()
+
+
+def place(depth, character, x=0, y=0, name=None):
+    """PlaceObject2 of a new character at (x, y) pixels, named if given."""
+    flags = 0x02 | 0x04 | (0x20 if name else 0)
+    body = bytes([flags]) + struct.pack("<HH", depth, character) + translate(x * 20, y * 20)
+    return tag(26, body + (name.encode() + b"\x00" if name else b""))
+
+
+def set_visible(name, shown):
+    """setProperty(name, _visible, shown)"""
+    return push(name, 7, int(shown)) + b"\x23"
+
+
+def when_equal(variable, text, then):
+    """if (variable eq text) { then }"""
+    test = push(variable) + b"\x1c" + push(text) + b"\x13\x12"
+    return test + b"\x9d" + struct.pack("<Hh", 2, len(then)) + then
+
+
+def button_and_field_movie(up, over, down, clicked, typed, word="hello", width=400, height=300):
+    """A white stage with a 100 x 80 button at (20, 20) showing `up`, `over`
+    and `down`, an input field across (20, 200)-(380, 260) bound to the
+    variable "word", and two hidden squares: one at (260, 20) in `clicked`
+    that a release of the button shows, one at (260, 120) in `typed` that
+    shows once the field holds `word`. Its frames loop, looking."""
+    tags = tag(9, bytes((255, 255, 255)))
+    for shape, rgb in ((1, up), (2, over), (3, down), (6, clicked), (8, typed)):
+        tags += filled_stage(shape, 100, 80, rgb)
+    records = b""
+    for states, shape in ((0x01 | 0x08, 1), (0x02, 2), (0x04, 3)):  # the hit area is the up square
+        records += bytes([states]) + struct.pack("<HH", shape, 1) + translate(0, 0) + bytes([0])  # plain CXFORMWITHALPHA
+    on_release = push("clicked", "1") + b"\x1d" + b"\x00"
+    actions = struct.pack("<HH", 0, 0x0008) + on_release  # the only condition record: OverDownToOverUp
+    body = struct.pack("<HB", 4, 0) + struct.pack("<H", 2 + len(records) + 1) + records + b"\x00" + actions
+    tags += tag(34, body)
+    for sprite, shape in ((5, 6), (7, 8)):
+        inner = tag(26, bytes([0x02]) + struct.pack("<HH", 1, shape)) + tag(1) + tag(0)
+        tags += tag(39, struct.pack("<HH", sprite, 1) + inner)
+    name = b"Arial"
+    tags += tag(48, struct.pack("<HBBB", 10, 0x0C, 0, len(name)) + name + struct.pack("<HI", 0, 4))
+    field = struct.pack("<H", 9) + rect(0, 360 * 20, 0, 60 * 20)
+    field += bytes([0x04 | 0x01, 0x08])  # colour, font; border (an input field: not read-only)
+    field += struct.pack("<HH", 10, 600) + bytes((0, 0, 0, 255)) + b"word\x00"
+    tags += tag(37, field)
+    tags += place(2, 4, 20, 20) + place(3, 5, 260, 20, "a") + place(4, 7, 260, 120, "b") + place(5, 9, 20, 200)
+    frames = [
+        set_visible("a", False) + set_visible("b", False),
+        when_equal("clicked", "1", set_visible("a", True)) + when_equal("word", word, set_visible("b", True)),
+        b"\x81" + struct.pack("<HH", 2, 1) + b"\x06",  # back to the second frame, playing
+    ]
+    for actions in frames:
+        tags += tag(12, actions + b"\x00") + tag(1)
+    tags += tag(0)
+    body = rect(0, width * 20, 0, height * 20) + struct.pack("<HH", 12 << 8, len(frames)) + tags
+    return b"FWS\x08" + struct.pack("<I", 8 + len(body)) + body
+
+
 def compressed(film):
     """The "CWS" form of a movie, as most authoring tools write it: the same
     version and length, everything behind them a zlib stream."""

@@ -220,6 +220,32 @@ class FullScreen(PlayerCase):
         self.wait_colour(BLUE)
         self.assertIsNone(saver.poll(), "input the movie takes must not end it")
 
+    def test_a_movie_s_button_and_input_field_answer_the_pointer_and_keys(self):
+        """With the pointer and keys left to the movie: the button shows its
+        over state under the pointer and runs its action on a click, and a
+        word typed into the clicked field shows there and reaches the
+        movie's scripts. The stage fills the screen 2.56 times over."""
+        clicked, typed = (200, 0, 200), (0, 200, 200)
+        film = movies.button_and_field_movie(RED, GREEN, BLUE, clicked, typed)
+        app = self.prepare([("a.swf", film)], MouseMove=0, MouseClick=0, KeyPress=0, ShowCursor=1)
+        self.xdo("mousemove", "900", "700")
+        saver = self.start_saver(app)
+        button = (179, 154)
+        self.wait_colour(RED, *button)
+        self.xdo("mousemove", *map(str, button))
+        self.wait_colour(GREEN, *button)
+        shot = self.desktop.screenshot("button_over")
+        self.xdo("click", "1")
+        self.wait_colour(clicked, 794, 154)
+        self.xdo("mousemove", "512", "589")
+        self.xdo("click", "1")
+        self.xdo("type", "--delay", "50", "hello")
+        self.wait_colour(typed, 794, 410)
+        shot = self.desktop.screenshot("typed_word")
+        field = self.desktop.pixels(60, 530, 900, 110)
+        self.assertTrue(any(sum(p) < 150 for p in field), f"no letters in the field; screen in {shot}")
+        self.assertIsNone(saver.poll(), "input the movie takes must not end it")
+
     def act(self, what):
         if what == "click":
             self.xdo("click", "1")
