@@ -5,6 +5,7 @@
 #include "flash/movie/MovieDef.h"
 #include "flash/sound/Mixer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -127,6 +128,12 @@ public:
     // What one frame of time may spend on scripts and on jumps: a hostile
     // movie gets a frame that ends, with the rest of its work dropped.
     bool TakeScriptStep() { return scriptSteps_ < kMaxScriptStepsPerTick && ++scriptSteps_; }
+    // A step that moves a long string costs as many steps as it moves
+    // kScriptStepBytes: a frame of time copies only so much text.
+    bool TakeScriptWork(size_t bytes) {
+        scriptSteps_ += static_cast<long>(std::min<size_t>(bytes / kScriptStepBytes, kMaxScriptStepsPerTick));
+        return scriptSteps_ <= kMaxScriptStepsPerTick;
+    }
     bool TakeJump() { return jumps_ < kMaxJumpsPerTick && ++jumps_; }
     // A jump replays or rereads the frames it crosses. The first jump of a
     // frame of time is always taken; later ones only while the frames and
@@ -156,6 +163,7 @@ public:
     static constexpr long kMaxObjects = 100000;
     static constexpr int kMaxScriptsPerTick = 4096;
     static constexpr long kMaxScriptStepsPerTick = 1000000;
+    static constexpr size_t kScriptStepBytes = 256;
     static constexpr int kMaxJumpsPerTick = 2000;
     static constexpr size_t kJumpWorkPerTick = size_t{1} << 20;
 

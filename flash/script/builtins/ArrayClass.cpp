@@ -29,7 +29,7 @@ Value Construct(Runtime& rt, CallArgs& c) {
         const double n = c.At(0).N;
         // The player gives up on the whole action list at a negative length.
         if (n < 0) throw ScriptAbort("An array cannot have a negative length.");
-        if (n >= 0 && n < static_cast<double>(ArrayObject::kMaxLength) && n == std::floor(n)) a->Resize(static_cast<size_t>(n));
+        if (n >= 0 && n < static_cast<double>(ArrayObject::kMaxLength) && n == std::floor(n)) a->Resize(rt.Objects(), static_cast<size_t>(n));
         else a->Elements.push_back(c.At(0));
     } else {
         a->Elements = c.Args;
@@ -58,11 +58,11 @@ Value JoinFn(Runtime& rt, CallArgs& c) {
 Value Push(Runtime& rt, CallArgs& c) {
     ArrayObject* a = AsArray(c.This);
     if (!a) return Value{};
+    rt.Objects().Reserve(c.Args.size() * ArrayObject::kSlotBytes);
     for (const Value& v : c.Args) {
         if (a->Elements.size() >= ArrayObject::kMaxLength) break;
         a->Elements.push_back(v);
     }
-    (void)rt;
     return Value::Num(static_cast<double>(a->Elements.size()));
 }
 
