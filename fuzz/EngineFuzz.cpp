@@ -9,6 +9,13 @@
 #include <cstdint>
 #include <vector>
 
+// Each input builds a script runtime of a few thousand small objects and
+// frees it again: with the default 256 MB quarantine every one of them
+// lands on a fresh page, and the page faults cost more than the engine's
+// work. A small quarantine keeps the memory warm (and the process small)
+// while a use after free within an input is still caught.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qb::swf::LoadError error;
     auto def = qb::movie::MovieDef::Load(std::vector<uint8_t>(data, data + size), error);
