@@ -173,6 +173,47 @@ TEST(ScriptRuntime, ObjectsAndArrays) {
     EXPECT_EQ(Traced({script}), (Lines{"3", "c", "a", "b", "4", "9,10,100,1", "2"}));
 }
 
+// calls = 0; function cmp(a, b) { return ++calls == 1 ? 1 : -1; }
+// arr = [9, ..., 0]; arr.sort(cmp); arr.sort(NUMERIC); trace(arr);
+// A compare function that is no order (it contradicts itself) leaves the
+// array a reordering of what it held.
+TEST(ScriptRuntime, ASortByACompareFunctionThatIsNoOrderKeepsEveryElement) {
+    const std::string script = R"(
+        push "calls", 0
+        setVariable
+        function cmp(a, b)
+          push "calls", "calls"
+          getVariable
+          increment
+          setVariable
+          push 2, "calls"
+          getVariable
+          push 1
+          equals2
+          multiply
+          push 1
+          subtract
+          return
+        end
+        push "arr", 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10
+        initArray
+        setVariable
+        push "cmp"
+        getVariable
+        push 1, "arr"
+        getVariable
+        push "sort"
+        callMethod
+        pop
+        push 16, 1, "arr"
+        getVariable
+        push "sort"
+        callMethod
+        trace
+    )";
+    EXPECT_EQ(Traced({script}), Lines{"0,1,2,3,4,5,6,7,8,9"});
+}
+
 // o = {}; o.toString = 1; o.valueOf = 2; ASSetPropFlags(o, "valueOf", 1); for (k in o) trace(k);
 // A name hidden only on Object.prototype still shows on the object that
 // has its own; one the object hides stays hidden.
