@@ -41,9 +41,10 @@ bool Playback::Load(const std::string& path) {
     return LoadBytes(std::move(*bytes), std::filesystem::path(std::u8string(path.begin(), path.end())).parent_path());
 }
 
-bool Playback::LoadBytes(std::vector<uint8_t> bytes, std::filesystem::path folder) {
-    swf::LoadError error;
-    auto def = movie::MovieDef::Load(std::move(bytes), error);
+bool Playback::LoadBytes(std::vector<uint8_t> bytes, std::filesystem::path folder, swf::LoadError* error) {
+    swf::LoadError refused;
+    auto def = movie::MovieDef::Load(std::move(bytes), refused);
+    if (error) *error = refused;
     // Frame 1 (and its scripts) is entered here, outside the lock, so the
     // current picture keeps playing meanwhile; its sounds are told from the
     // current movie's by their owner.

@@ -42,8 +42,9 @@ public:
     // Loads a movie file in place of the current one; false (and no movie,
     // the background alone) when it cannot be read or played.
     bool Load(const std::string& path);
-    // `folder`: where files its scripts load come from (none: nowhere).
-    bool LoadBytes(std::vector<uint8_t> bytes, std::filesystem::path folder = {});
+    // `folder`: where files its scripts load come from (none: nowhere);
+    // `error`, when given, is told why a movie was refused.
+    bool LoadBytes(std::vector<uint8_t> bytes, std::filesystem::path folder = {}, swf::LoadError* error = nullptr);
     void Unload();
 
     void Play();

@@ -12,7 +12,10 @@ class MovieControl {
 public:
     virtual ~MovieControl() = default;
     // Loads the movie in place of the current one; reading gives the path.
-    virtual void SetMovie(const std::string& path) = 0;
+    // Returns why the movie will not be played when it asks for more
+    // memory than a movie may have (empty otherwise: a file that is no
+    // movie just shows nothing).
+    virtual std::string SetMovie(const std::string& path) = 0;
     virtual std::string Movie() const = 0;
     virtual void SetLoop(bool loop) = 0;
     virtual int32_t TotalFrames() const = 0;

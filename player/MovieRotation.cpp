@@ -62,7 +62,7 @@ void MovieRotation::LoadFullScreen(int32_t index) {
     if (auto bounds = PlaceMovie(config_.MovieSize, w, h, config_.ScreenWidth, config_.ScreenHeight))
         control_.SetBounds(*bounds);
     control_.SetMovie(config_.BlankMovie);
-    control_.SetMovie(path);
+    if (auto why = control_.SetMovie(path); !why.empty()) return Skip(listed, why);
     StartPlaying();
     if (onLoading_) onLoading_(false);
 }
@@ -87,7 +87,7 @@ void MovieRotation::LoadPreview(int32_t index) {
         Skip(listed, e.Reason());
         return;
     }
-    control_.SetMovie(config_.WorkingCopy);
+    if (auto why = control_.SetMovie(config_.WorkingCopy); !why.empty()) return Skip(listed, why);
     StartPlaying();
 }
 

@@ -80,14 +80,16 @@ void TShockwaveFlash::SetBounds(int left, int top, int width, int height) {
     if (hwnd_) MoveWindow(hwnd_, left, top, width, height, TRUE);
 }
 
-void TShockwaveFlash::SetMovie(const std::wstring& path) {
+swf::LoadError TShockwaveFlash::SetMovie(const std::wstring& path) {
     movie_ = path;
     if (path.empty()) {
         playback_->Unload();
-        return;
+        return swf::LoadError::None;
     }
     // Files its scripts load come from the movie's own folder.
-    playback_->LoadBytes(ReadFileW(path), std::filesystem::path(path).parent_path());
+    swf::LoadError error = swf::LoadError::None;
+    playback_->LoadBytes(ReadFileW(path), std::filesystem::path(path).parent_path(), &error);
+    return error;
 }
 
 void TShockwaveFlash::SetQuality2(const std::wstring& quality) {

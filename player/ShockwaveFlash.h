@@ -25,9 +25,10 @@ public:
     void SetBounds(int left, int top, int width, int height);
 
     // Writing loads the movie in place of the current one (an empty path
-    // unloads it: the background alone, no frames); reading gives the path.
+    // unloads it: the background alone, no frames) and tells why the
+    // engine refused it, if it did; reading gives the path.
     const std::wstring& Movie() const { return movie_; }
-    void SetMovie(const std::wstring& path);
+    swf::LoadError SetMovie(const std::wstring& path);
     // "Low", "Medium" or "High" (anything else is ignored).
     void SetQuality2(const std::wstring& quality);
     const std::wstring& Quality2() const { return quality_; }

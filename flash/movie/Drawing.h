@@ -22,6 +22,12 @@ public:
     const swf::ShapeDef& Shape() const { return shape_; }
     bool Empty() const { return shape_.Edges.empty() && path_.empty(); }
 
+    // The bytes it holds, for its movie's script memory budget.
+    size_t Footprint() const {
+        return (shape_.Edges.capacity() + path_.capacity()) * sizeof(swf::Edge) +
+               shape_.Fills.capacity() * sizeof(swf::FillStyle) + shape_.Lines.capacity() * sizeof(swf::LineStyle);
+    }
+
     static constexpr size_t kMaxEdges = 1 << 20;
 
 private:

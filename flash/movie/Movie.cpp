@@ -23,8 +23,9 @@ bool WantsFrames(const DisplayObject& d) {
 }  // namespace
 
 Movie::Movie(std::shared_ptr<const MovieDef> def, sound::Mixer* mixer, uint64_t soundOwner,
-             std::function<void(const std::string&)> traceSink, std::filesystem::path folder)
-    : def_(std::move(def)), folder_(std::move(folder)), traceSink_(std::move(traceSink)), mixer_(mixer), soundOwner_(soundOwner) {
+             std::function<void(const std::string&)> traceSink, std::filesystem::path folder, long scriptStepsPerTick)
+    : def_(std::move(def)), folder_(std::move(folder)), traceSink_(std::move(traceSink)),
+      scriptStepLimit_(scriptStepsPerTick), mixer_(mixer), soundOwner_(soundOwner) {
     startMillis_ = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                              std::chrono::steady_clock::now().time_since_epoch())
                                              .count());

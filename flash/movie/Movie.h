@@ -5,6 +5,7 @@
 #include "flash/movie/MovieDef.h"
 #include "flash/sound/Mixer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -32,9 +33,11 @@ public:
     // Sounds go to `mixer` (none: the movie is silent) as `soundOwner`'s.
     // Every line trace() prints also goes to `traceSink` as it is printed,
     // from the first frame's scripts on. Files its scripts load come from
-    // `folder` (none: every load fails).
+    // `folder` (none: every load fails). A host that plays many movies for
+    // a moment each may give their scripts fewer steps a frame of time.
     explicit Movie(std::shared_ptr<const MovieDef> def, sound::Mixer* mixer = nullptr, uint64_t soundOwner = 0,
-                   std::function<void(const std::string&)> traceSink = {}, std::filesystem::path folder = {});
+                   std::function<void(const std::string&)> traceSink = {}, std::filesystem::path folder = {},
+                   long scriptStepsPerTick = kMaxScriptStepsPerTick);
     Movie(const Movie&) = delete;
     Movie& operator=(const Movie&) = delete;
     ~Movie();
@@ -134,7 +137,14 @@ public:
     void Trace(std::string line);
     // What one frame of time may spend on scripts and on jumps: a hostile
     // movie gets a frame that ends, with the rest of its work dropped.
-    bool TakeScriptStep() { return scriptSteps_ < kMaxScriptStepsPerTick && ++scriptSteps_; }
+    bool TakeScriptStep() { return scriptSteps_ < scriptStepLimit_ && ++scriptSteps_; }
+    // A step that moves a long string costs as many steps as it moves
+    // kScriptStepBytes: a frame of time copies only so much text.
+    bool TakeScriptWork(size_t bytes) {
+        scriptSteps_ += static_cast<long>(std::min<size_t>(bytes / kScriptStepBytes, kMaxScriptStepsPerTick));
+        return scriptSteps_ <= scriptStepLimit_;
+    }
+
     bool TakeJump() { return jumps_ < kMaxJumpsPerTick && ++jumps_; }
     // A jump replays or rereads the frames it crosses. The first jump of a
     // frame of time is always taken; later ones only while the frames and
@@ -164,6 +174,7 @@ public:
     static constexpr long kMaxObjects = 100000;
     static constexpr int kMaxScriptsPerTick = 4096;
     static constexpr long kMaxScriptStepsPerTick = 1000000;
+    static constexpr size_t kScriptStepBytes = 256;
     static constexpr int kMaxJumpsPerTick = 2000;
     static constexpr size_t kJumpWorkPerTick = size_t{1} << 20;
 
@@ -209,6 +220,7 @@ private:
     bool dirty_ = true;
     uint64_t tick_ = 0;
     long scriptSteps_ = 0;
+    long scriptStepLimit_ = kMaxScriptStepsPerTick;
     int jumps_ = 0;
     size_t jumpWork_ = 0;
     size_t jumpWorkLimit_ = kJumpWorkPerTick;

@@ -2,6 +2,7 @@
 
 #include "flash/movie/BitmapDecoder.h"
 #include "flash/movie/Button.h"
+#include "flash/movie/Footprint.h"
 #include "flash/movie/LowerCase.h"
 #include "flash/movie/Morph.h"
 #include "flash/swf/Reader.h"
@@ -18,11 +19,18 @@ int Timeline::FindLabel(const std::string& label) const {
     return 0;
 }
 
-std::shared_ptr<const MovieDef> MovieDef::Load(std::vector<uint8_t> file, swf::LoadError& error) {
+std::shared_ptr<const MovieDef> MovieDef::Load(std::vector<uint8_t> file, swf::LoadError& error, size_t budget) {
     auto def = std::shared_ptr<MovieDef>(new MovieDef());
+    def->budget_ = budget;
     error = swf::ParseMovieFile(file, def->file_);
     if (error != swf::LoadError::None) return nullptr;
-    def->ReadTimeline(def->file_.Tags(), def->root_, 0);
+    try {
+        def->Charge(def->file_.Bytes.capacity());
+        def->ReadTimeline(def->file_.Tags(), def->root_, 0);
+    } catch (const OverBudget&) {
+        error = swf::LoadError::TooLarge;
+        return nullptr;
+    }
     return def;
 }
 
@@ -34,6 +42,11 @@ const Character* MovieDef::FindAt(uint16_t id, int frame) const {
                                   [](int f, const Version& v) { return f < v.Frame; });
     const Version& v = after == versions.begin() ? versions.front() : *std::prev(after);
     return v.Char ? &*v.Char : nullptr;
+}
+
+void MovieDef::Charge(size_t bytes) {
+    bytes_ += bytes;
+    if (bytes_ > budget_) throw OverBudget{};
 }
 
 const Character* MovieDef::Find(uint16_t id) const {
@@ -96,12 +109,14 @@ void MovieDef::ReadTimeline(std::span<const uint8_t> tags, Timeline& out, int ne
         if (nesting == 0) defineFrame_ = static_cast<int>(out.Frames.size()) + 1;
         switch (tag->Code) {
             case swf::tags::ShowFrame:
+                Charge(sizeof frame + frame.size() * sizeof(swf::Tag));
                 out.Frames.push_back(std::move(frame));
                 frame.clear();
                 break;
             case swf::tags::FrameLabel: {
                 swf::Reader r(tag->Body);
                 out.Labels.emplace_back(LowerCase(r.String()), static_cast<int>(out.Frames.size()) + 1);
+                Charge(sizeof out.Labels.back() + out.Labels.back().first.capacity());
                 break;
             }
             case swf::tags::PlaceObject:
@@ -133,14 +148,22 @@ void MovieDef::ReadTimeline(std::span<const uint8_t> tags, Timeline& out, int ne
         }
     }
     // Tags after the last ShowFrame still make a frame (the player shows it).
-    if (!frame.empty()) out.Frames.push_back(std::move(frame));
+    if (!frame.empty()) {
+        Charge(sizeof frame + frame.size() * sizeof(swf::Tag));
+        out.Frames.push_back(std::move(frame));
+    }
     // A timeline with no frame at all still has the one it shows empty.
     if (out.Frames.empty()) out.Frames.emplace_back();
 }
 
 void MovieDef::Define(const swf::Tag& tag, int nesting) {
     swf::Reader r(tag.Body);
-    auto put = [this](uint16_t id, Character c) { Put(id, std::move(c)); };
+    // Every definition counts, one that replaces another too: a movie
+    // redefining one id over and over is as hostile as one defining many.
+    auto put = [this](uint16_t id, Character c, size_t bytes) {
+        Charge(sizeof(Character) + bytes);
+        Put(id, std::move(c));
+    };
     switch (tag.Code) {
         case swf::tags::DefineShape:
         case swf::tags::DefineShape2:
@@ -153,7 +176,8 @@ void MovieDef::Define(const swf::Tag& tag, int nesting) {
                                                                       : 4;
             Character c;
             c.Shape = std::make_shared<swf::ShapeDef>(swf::ReadShape(r, version));
-            put(id, std::move(c));
+            const size_t bytes = Footprint(*c.Shape);
+            put(id, std::move(c), bytes);
             break;
         }
         case swf::tags::DefineMorphShape:
@@ -162,7 +186,8 @@ void MovieDef::Define(const swf::Tag& tag, int nesting) {
             Character c;
             c.Kind = Character::Kind::Morph;
             c.Morph = std::make_shared<MorphDef>(ReadMorph(r, tag.Code == swf::tags::DefineMorphShape2 ? 2 : 1));
-            put(id, std::move(c));
+            const size_t bytes = Footprint(c.Morph->Start) + Footprint(c.Morph->End);
+            put(id, std::move(c), bytes);
             break;
         }
         case swf::tags::DefineSprite: {
@@ -174,7 +199,7 @@ void MovieDef::Define(const swf::Tag& tag, int nesting) {
             Character c;
             c.Kind = Character::Kind::Sprite;
             c.Sprite = std::move(sprite);
-            put(id, std::move(c));
+            put(id, std::move(c), sizeof(SpriteDef));  // its frames counted as they were read
             break;
         }
         case swf::tags::DefineFont:
@@ -182,7 +207,9 @@ void MovieDef::Define(const swf::Tag& tag, int nesting) {
         case swf::tags::DefineFont3: {
             const uint16_t id = r.U16();
             const int version = tag.Code == swf::tags::DefineFont ? 1 : tag.Code == swf::tags::DefineFont2 ? 2 : 3;
-            fonts_.insert_or_assign(id, std::make_shared<FontDef>(ReadFont(r, version)));
+            auto font = std::make_shared<FontDef>(ReadFont(r, version));
+            Charge(Footprint(*font));
+            fonts_.insert_or_assign(id, std::move(font));
             break;
         }
         case swf::tags::DefineFontInfo:
@@ -197,15 +224,17 @@ void MovieDef::Define(const swf::Tag& tag, int nesting) {
             auto text = std::make_shared<StaticTextDef>(
                 ReadStaticText(r, tag.Code == swf::tags::DefineText2 ? 2 : 1, fonts_));
             Character c;
+            size_t bytes = Footprint(*text);
             if (text->NeedsHost()) {
                 c.Kind = Character::Kind::Text;
             } else {
                 auto shape = std::make_shared<const TextShape>(BuildStaticText(*text, nullptr));
+                bytes += Footprint(*shape);
                 c.Shape = std::shared_ptr<const swf::ShapeDef>(shape, &shape->Outline);
                 c.StaticGlyphs = std::move(shape);
             }
             c.Text = std::move(text);  // keeps the glyphs' fonts
-            put(id, std::move(c));
+            put(id, std::move(c), bytes);
             break;
         }
         case swf::tags::DefineEditText: {
@@ -214,7 +243,8 @@ void MovieDef::Define(const swf::Tag& tag, int nesting) {
             c.Kind = Character::Kind::EditText;
             c.EditText = std::make_shared<EditTextDef>(ReadEditText(r, fonts_));
             boundText_ = boundText_ || !c.EditText->VariableName.empty();
-            put(id, std::move(c));
+            const size_t bytes = Footprint(*c.EditText);
+            put(id, std::move(c), bytes);
             break;
         }
         case swf::tags::DefineButton:
@@ -223,7 +253,8 @@ void MovieDef::Define(const swf::Tag& tag, int nesting) {
             Character c;
             c.Kind = Character::Kind::Button;
             c.Button = std::make_shared<ButtonDef>(ReadButton(r, tag.Code == swf::tags::DefineButton2 ? 2 : 1));
-            put(id, std::move(c));
+            const size_t bytes = Footprint(*c.Button);
+            put(id, std::move(c), bytes);
             break;
         }
         case swf::tags::DefineButtonSound: {
@@ -231,6 +262,7 @@ void MovieDef::Define(const swf::Tag& tag, int nesting) {
             if (!c || c->Kind != Character::Kind::Button) break;
             auto button = std::make_shared<ButtonDef>(*c->Button);
             ReadButtonSounds(r, *button);
+            Charge(Footprint(*button));
             c->Button = std::move(button);
             break;
         }
@@ -241,7 +273,10 @@ void MovieDef::Define(const swf::Tag& tag, int nesting) {
         }
         case swf::tags::DefineSound: {
             const uint16_t id = r.U16();
-            if (auto sound = sound::ReadDefineSound(r.Rest()); sound && !r.Overrun()) sounds_.insert_or_assign(id, *sound);
+            if (auto sound = sound::ReadDefineSound(r.Rest()); sound && !r.Overrun()) {
+                Charge(sizeof *sound);  // its samples stay in the file's bytes
+                sounds_.insert_or_assign(id, *sound);
+            }
             break;
         }
         case swf::tags::ExportAssets:
@@ -250,11 +285,14 @@ void MovieDef::Define(const swf::Tag& tag, int nesting) {
             for (int i = 0; i < count && !r.Overrun(); ++i) {
                 const uint16_t id = r.U16();
                 std::string name = r.String();
-                if (!r.Overrun()) exports_.insert_or_assign(std::move(name), id);
+                if (r.Overrun()) break;
+                Charge(sizeof(std::pair<std::string, uint16_t>) + name.capacity());
+                exports_.insert_or_assign(std::move(name), id);
             }
             break;
         }
         case swf::tags::JpegTables:
+            Charge(tag.Body.size());
             jpegTables_.assign(tag.Body.begin(), tag.Body.end());
             break;
         case swf::tags::DefineBits:
@@ -268,10 +306,11 @@ void MovieDef::Define(const swf::Tag& tag, int nesting) {
             auto image = DecodeBitmap(tag.Code, r.Rest(), jpegTables_, kMaxBitmapPixels - bitmapPixels_);
             if (!image) break;
             bitmapPixels_ += image->Pixels.size();
+            const size_t bytes = Footprint(*image);
             Character c;
             c.Kind = Character::Kind::Bitmap;
             c.Bitmap = std::move(image);
-            put(id, std::move(c));
+            put(id, std::move(c), bytes);
             break;
         }
         default:

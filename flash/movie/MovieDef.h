@@ -98,8 +98,11 @@ struct Character {
 // Everything a movie file defines, read once; shared by its players.
 class MovieDef {
 public:
-    // Null when the bytes are not a movie we can play (error says why).
-    static std::shared_ptr<const MovieDef> Load(std::vector<uint8_t> file, swf::LoadError& error);
+    // Null when the bytes are not a movie we can play (error says why):
+    // TooLarge once the file and what its definitions make pass `budget`
+    // bytes.
+    static std::shared_ptr<const MovieDef> Load(std::vector<uint8_t> file, swf::LoadError& error,
+                                                size_t budget = swf::kMaxMovieMemory);
 
     const swf::MovieFile& File() const { return file_; }
     const Timeline& Root() const { return root_; }
@@ -132,6 +135,9 @@ public:
     static constexpr size_t kMaxBitmapPixels = size_t{16} << 20;
 
 private:
+    struct OverBudget {};
+    // Counts bytes the movie holds; throws OverBudget past the budget.
+    void Charge(size_t bytes);
     void ReadTimeline(std::span<const uint8_t> tags, Timeline& out, int nesting);
     void Define(const swf::Tag& tag, int nesting);
     void Put(uint16_t id, std::optional<Character> c);
@@ -157,6 +163,8 @@ private:
     bool backgroundSet_ = false;
     bool boundText_ = false;
     size_t bitmapPixels_ = 0;
+    size_t bytes_ = 0;
+    size_t budget_ = swf::kMaxMovieMemory;
 };
 
 }  // namespace qb::movie

@@ -123,6 +123,11 @@ ClipObject::~ClipObject() {
     if (auto d = Target.lock(); d && d->Face == this) d->Face = nullptr;
 }
 
+size_t ClipObject::Footprint() const {
+    const auto d = Target.lock();
+    return Object::Footprint() + (d && d->Drawn ? d->Drawn->Footprint() : 0);
+}
+
 std::shared_ptr<movie::DisplayObject> ClipObject::Live() const {
     auto d = Target.lock();
     return d && !d->Removed ? d : nullptr;

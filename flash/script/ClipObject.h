@@ -22,6 +22,8 @@ public:
     bool SetSpecial(Runtime& rt, const std::string& name, const Value& v) override;
     bool HasSpecial(Runtime& rt, const std::string& name) override;
     void SpecialKeys(std::vector<std::pair<uint64_t, std::string>>& out) override;
+    // What its scripts drew in the clip counts too.
+    size_t Footprint() const override;
 
     std::shared_ptr<movie::DisplayObject> Live() const;
     std::weak_ptr<movie::DisplayObject> Target;

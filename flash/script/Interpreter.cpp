@@ -22,9 +22,17 @@ constexpr int kMaxBlockNesting = 64;
 constexpr size_t kMaxArgs = 1 << 16;
 constexpr int kMaxFrame = 16000;
 
-class Activation {
+class Activation : public Holder {
 public:
-    explicit Activation(Runtime& rt, int minVersion = 0) : rt_(rt), v_(std::max(rt.Version(), minVersion)) {}
+    explicit Activation(Runtime& rt, int minVersion = 0)
+        : rt_(rt), v_(std::max(rt.Version(), minVersion)), hold_(rt.Objects(), *this) {}
+
+    size_t HeldBytes() const override {
+        size_t n = (stack_.capacity() + regs.capacity()) * sizeof(Value) + HeapBytes(ret.S);
+        for (const Value& v : stack_) n += HeapBytes(v.S);
+        for (const Value& v : regs) n += HeapBytes(v.S);
+        return n;
+    }
 
     Runtime& rt_;
     int v_;
@@ -45,6 +53,7 @@ public:
     void Run() { Range(0, code.size()); }
 
 private:
+    Heap::Hold hold_;
     std::vector<Value> stack_;
     size_t pc_ = 0;
     bool returned_ = false;
@@ -57,8 +66,17 @@ private:
         return v;
     }
     void Push(Value v) {
-        if (v.IsString() && v.S.size() > kMaxString) v.S.resize(kMaxString);
         if (stack_.size() >= kMaxStack) throw ScriptAbort("stack overflow");
+        if (v.IsString()) {
+            if (v.S.size() > kMaxString) v.S.resize(kMaxString);
+            // Strings are copied wherever they go: each one a script handles
+            // is charged, so copies kept anywhere are measured in time.
+            if (const size_t bytes = HeapBytes(v.S)) {
+                rt_.Objects().Reserve(bytes);
+                if (!rt_.GetMovie().TakeScriptWork(bytes))
+                    throw ScriptAbort("A script in this movie is causing the player to run slowly");
+            }
+        }
         stack_.push_back(std::move(v));
     }
     void PushBool(bool b) { Push(v_ < 5 ? Value::Num(b ? 1 : 0) : Value::Bool(b)); }

@@ -71,6 +71,17 @@ void Object::TraceRefs(Marker& m) {
     for (Object* i : Interfaces) m.Mark(i);
 }
 
+size_t PropertyMap::Footprint() const {
+    size_t n = entries_.capacity() * sizeof(Property) + index_.size() * (sizeof(std::pair<std::string, uint32_t>) + 16);
+    for (const auto& p : entries_) n += HeapBytes(p.Name) + HeapBytes(p.V.S);
+    for (const auto& [key, at] : index_) n += HeapBytes(key);
+    return n;
+}
+
+size_t Object::Footprint() const {
+    return sizeof(Object) + Props.Footprint() + HeapBytes(Primitive.S) + Interfaces.capacity() * sizeof(Object*);
+}
+
 bool ArrayIndex(const std::string& name, size_t& index) {
     if (name.empty() || name.size() > 9) return false;
     if (name.size() > 1 && name[0] == '0') return false;
@@ -98,9 +109,10 @@ void ArrayObject::Sync() {
     Order.resize(Elements.size());
 }
 
-void ArrayObject::Resize(size_t n) {
+void ArrayObject::Resize(Heap& heap, size_t n) {
     Sync();
     n = std::min(n, kMaxLength);
+    if (n > Elements.size()) heap.Reserve((n - Elements.size()) * kSlotBytes);
     Elements.resize(n);
     Order.resize(n, 0);
 }
@@ -126,12 +138,12 @@ bool ArrayObject::GetSpecial(Runtime& rt, const std::string& name, Value& out) {
 bool ArrayObject::SetSpecial(Runtime& rt, const std::string& name, const Value& v) {
     if (IsLength(name, rt.Version())) {
         const double n = rt.ToNumber(v);
-        if (n >= 0 && n < static_cast<double>(kMaxLength)) Resize(static_cast<size_t>(n));
+        if (n >= 0 && n < static_cast<double>(kMaxLength)) Resize(rt.Objects(), static_cast<size_t>(n));
         return true;
     }
     size_t i;
     if (!ArrayIndex(name, i) || i >= kMaxLength) return false;
-    if (i >= Elements.size()) Resize(i + 1);
+    if (i >= Elements.size()) Resize(rt.Objects(), i + 1);
     Sync();
     Elements[i] = v;
     if (!Order[i]) Order[i] = Props.TakeSeq();
@@ -161,6 +173,12 @@ void ArrayObject::SpecialKeys(std::vector<std::pair<uint64_t, std::string>>& out
 void ArrayObject::TraceRefs(Marker& m) {
     Object::TraceRefs(m);
     for (auto& v : Elements) m.Mark(v);
+}
+
+size_t ArrayObject::Footprint() const {
+    size_t n = Object::Footprint() + Elements.capacity() * sizeof(Value) + Order.capacity() * sizeof(uint64_t);
+    for (const Value& v : Elements) n += HeapBytes(v.S);
+    return n;
 }
 
 }  // namespace qb::script

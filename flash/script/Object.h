@@ -9,8 +9,12 @@
 
 namespace qb::script {
 
+class Heap;
 class Marker;
 class Runtime;
+
+// Bytes a string keeps outside itself.
+inline size_t HeapBytes(const std::string& s) { return s.capacity() > 15 ? s.capacity() + 1 : 0; }
 
 // Attributes of a property (the bits ASSetPropFlags sets).
 enum PropertyFlags : uint8_t { DontEnum = 1, DontDelete = 2, ReadOnly = 4 };
@@ -36,6 +40,8 @@ public:
     std::vector<Property>& Entries() { return entries_; }
     const std::vector<Property>& Entries() const { return entries_; }
     size_t Size() const { return entries_.size(); }
+    // Bytes the map and its values hold (objects they name aside).
+    size_t Footprint() const;
     // A number later than every property made so far.
     uint64_t TakeSeq() { return ++seq_; }
 
@@ -74,6 +80,8 @@ public:
     // Names of the special ones a for-in loop visits, with when each was made.
     virtual void SpecialKeys(std::vector<std::pair<uint64_t, std::string>>&) {}
     virtual void TraceRefs(Marker& m);
+    // Bytes it holds (the objects it names aside), for the heap's budget.
+    virtual size_t Footprint() const;
 
     Object* Proto;
     PropertyMap Props;
@@ -92,11 +100,15 @@ public:
     bool DeleteSpecial(const std::string& name) override;
     void SpecialKeys(std::vector<std::pair<uint64_t, std::string>>& out) override;
     void TraceRefs(Marker& m) override;
+    size_t Footprint() const override;
 
     // The length a script may give an array.
     static constexpr size_t kMaxLength = 1 << 24;
-    // A longer array gains holes; a shorter one loses its tail.
-    void Resize(size_t n);
+    // What each slot takes.
+    static constexpr size_t kSlotBytes = sizeof(Value) + sizeof(uint64_t);
+    // A longer array gains holes (charged to `heap` first: HeapExhausted
+    // when they do not fit); a shorter one loses its tail.
+    void Resize(Heap& heap, size_t n);
     // Every slot a set element, made in index order (after shift, sort...).
     void Renumber();
     std::vector<Value> Elements;

@@ -43,6 +43,7 @@ Runtime::~Runtime() = default;
 Object* Runtime::NewObject() { return heap_.Make<Object>(Protos.Object); }
 
 ArrayObject* Runtime::NewArray(std::vector<Value> elements) {
+    heap_.Reserve(elements.size() * ArrayObject::kSlotBytes);
     auto* a = heap_.Make<ArrayObject>(Protos.Array);
     a->Elements = std::move(elements);
     a->Renumber();
@@ -586,7 +587,8 @@ void Runtime::Collect() {
 }
 
 void Runtime::CollectIfDue() {
-    if (heap_.MadeSinceCollect() >= kCollectEvery) Collect();
+    // Big strings and arrays make few objects: what they charged counts too.
+    if (heap_.MadeSinceCollect() >= kCollectEvery || heap_.ChargedSinceCollect() >= Heap::kMaxBytes / 4) Collect();
 }
 
 void Runtime::Trace(const std::string& line) { movie_.Trace(line); }

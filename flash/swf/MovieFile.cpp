@@ -9,30 +9,29 @@
 namespace qb::swf {
 namespace {
 
-// Inflates up to `limit` bytes; stops quietly at the end of the stream or at
-// the first damaged byte, keeping what came before.
-std::vector<uint8_t> Inflate(std::span<const uint8_t> packed, size_t limit) {
-    std::vector<uint8_t> out;
+// Inflates up to `limit` bytes onto the end of `out`; stops quietly at the
+// end of the stream or at the first damaged byte, keeping what came before.
+void Inflate(std::span<const uint8_t> packed, size_t limit, std::vector<uint8_t>& out) {
     z_stream z{};
-    if (inflateInit(&z) != Z_OK) return out;
+    if (inflateInit(&z) != Z_OK) return;
     z.next_in = const_cast<Bytef*>(packed.data());
     z.avail_in = static_cast<uInt>(std::min<size_t>(packed.size(), UINT32_MAX));
+    const size_t start = out.size();
     size_t have = 0;
-    out.resize(std::min<size_t>(limit, 1 << 16));
+    out.resize(start + std::min<size_t>(limit, 1 << 16));
     for (;;) {
-        if (have == out.size()) {
-            if (out.size() >= limit) break;
-            out.resize(std::min(limit, out.size() * 2));
+        if (start + have == out.size()) {
+            if (have >= limit) break;
+            out.resize(start + std::min(limit, have * 2));
         }
-        z.next_out = out.data() + have;
-        z.avail_out = static_cast<uInt>(out.size() - have);
+        z.next_out = out.data() + start + have;
+        z.avail_out = static_cast<uInt>(std::min<size_t>(out.size() - start - have, UINT32_MAX));
         const int rc = inflate(&z, Z_NO_FLUSH);
-        have = out.size() - z.avail_out;
+        have = static_cast<size_t>(z.next_out - (out.data() + start));
         if (rc != Z_OK) break;  // stream end, damage, or no progress possible
     }
     inflateEnd(&z);
-    out.resize(have);
-    return out;
+    out.resize(start + have);
 }
 
 }  // namespace
@@ -50,14 +49,18 @@ LoadError ParseMovieFile(std::span<const uint8_t> file, MovieFile& out) {
     out.DeclaredLength = static_cast<uint32_t>(file[4] | file[5] << 8 | file[6] << 16 | uint32_t{file[7]} << 24);
     if (out.Packing == Compression::Lzma) return LoadError::Unsupported;
 
-    out.Bytes.assign(file.begin(), file.begin() + 8);
     if (out.Packing == Compression::None) {
-        const size_t body = std::min(file.size(), kMaxMovieBytes) - 8;
-        out.Bytes.insert(out.Bytes.end(), file.begin() + 8, file.begin() + 8 + body);
+        if (file.size() > kMaxMovieBytes) return LoadError::TooLarge;
+        out.Bytes.assign(file.begin(), file.end());
     } else {
-        const size_t limit = std::min<size_t>(std::max<uint32_t>(out.DeclaredLength, 8) - 8, kMaxMovieBytes);
-        auto body = Inflate(file.subspan(8), limit);
-        out.Bytes.insert(out.Bytes.end(), body.begin(), body.end());
+        // One byte past the ceiling tells a body that goes beyond it.
+        const size_t declared = std::max<uint32_t>(out.DeclaredLength, 8);
+        out.Bytes.assign(file.begin(), file.begin() + 8);
+        Inflate(file.subspan(8), std::min(declared, kMaxMovieBytes + 1) - 8, out.Bytes);
+        if (out.Bytes.size() > kMaxMovieBytes) {
+            out.Bytes = {};
+            return LoadError::TooLarge;
+        }
     }
 
     Reader r(std::span<const uint8_t>(out.Bytes).subspan(8));
@@ -67,6 +70,19 @@ LoadError ParseMovieFile(std::span<const uint8_t> file, MovieFile& out) {
     if (r.Overrun()) return LoadError::Truncated;
     out.TagsOffset = 8 + r.Position();
     return LoadError::None;
+}
+
+std::string Describe(LoadError error) {
+    switch (error) {
+    case LoadError::None: return "";
+    case LoadError::NotAMovie: return "not a movie";
+    case LoadError::Unsupported: return "unsupported movie compression";
+    case LoadError::Truncated: return "the movie is cut short before its first frame";
+    case LoadError::TooLarge:
+        return "the movie needs more than the " + std::to_string(kMaxMovieMemory >> 20) +
+               " MB of memory one movie may have";
+    }
+    return "";
 }
 
 std::optional<Tag> TagWalker::Next() {

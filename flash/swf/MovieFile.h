@@ -28,14 +28,24 @@ struct MovieFile {
     }
 };
 
-// The largest movie body we inflate; lying lengths cannot ask for more.
+// The largest movie we hold, inflated; lying lengths cannot ask for more.
 inline constexpr size_t kMaxMovieBytes = size_t{128} << 20;
+// What a movie's file and everything its definitions make (shapes, fonts,
+// texts, pictures, frames) may take together.
+inline constexpr size_t kMaxMovieMemory = size_t{256} << 20;
 
-enum class LoadError { None, NotAMovie, Unsupported, Truncated };
+// TooLarge: the movie, or what its definitions make, needs more memory
+// than one movie may have.
+enum class LoadError { None, NotAMovie, Unsupported, Truncated, TooLarge };
+
+// Why a movie was refused, as one line ("" for None).
+std::string Describe(LoadError error);
 
 // Reads the header and inflates a compressed body. A body that ends early
 // is kept as far as it goes (Truncated is only reported when not even the
-// header is there). Lzma ("ZWS") movies are reported as Unsupported.
+// header is there). Lzma ("ZWS") movies are reported as Unsupported; a
+// movie of more than kMaxMovieBytes (as it inflates, whatever its header
+// says) as TooLarge.
 LoadError ParseMovieFile(std::span<const uint8_t> file, MovieFile& out);
 
 struct Tag {

@@ -12,7 +12,10 @@ class FlashMovieControl : public MovieControl {
 public:
     explicit FlashMovieControl(TShockwaveFlash& swf) : swf_(swf) {}
 
-    void SetMovie(const std::string& path) override { swf_.SetMovie(ui::win::Widen(path, CP_ACP)); }
+    std::string SetMovie(const std::string& path) override {
+        const auto error = swf_.SetMovie(ui::win::Widen(path, CP_ACP));
+        return error == swf::LoadError::TooLarge ? swf::Describe(error) : std::string();
+    }
     std::string Movie() const override { return ui::win::Narrow(swf_.Movie(), CP_ACP); }
     void SetLoop(bool loop) override { swf_.SetLoop(loop); }
     int32_t TotalFrames() const override { return swf_.TotalFrames(); }

@@ -24,9 +24,10 @@ using test::TempDir;
 // the frames a test scripts.
 class ScriptedControl : public MovieControl {
 public:
-    void SetMovie(const std::string& path) override {
+    std::string SetMovie(const std::string& path) override {
         movie_ = path;
         log.push_back("movie " + path);
+        return path == refused ? "needs too much memory" : "";
     }
     std::string Movie() const override { return movie_; }
     void SetLoop(bool loop) override { log.push_back(loop ? "loop" : "no loop"); }
@@ -38,6 +39,7 @@ public:
 
     int32_t total = 60, frame = 0;
     Bounds bounds{-1, -1, -1, -1};
+    std::string refused;  // a movie the engine turns down
     std::vector<std::string> log;
 
 private:
@@ -289,6 +291,23 @@ TEST_F(Rotation, MoviesThatCannotBePlayedAreLoggedAndPassedOver) {
             EXPECT_EQ(test::ReadBytes(bad), damaged);
         }
     }
+}
+
+TEST_F(Rotation, AMovieTheEngineRefusesIsLoggedAndPassedOver) {
+    const std::string huge = dir.Write("huge.swf", MovieOf(10, 10)), good = dir.Write("good.swf", MovieOf(10, 10));
+    control.refused = huge;
+    std::vector<std::string> logged;
+    MovieRotation r(Config({huge, good}), control, timers, std::ref(random), [this](bool on) { loading.push_back(on); },
+                    [&](const std::string& line) { logged.push_back(line); });
+    r.Start();
+    EXPECT_EQ(logged, (std::vector<std::string>{"skipped " + huge + ": needs too much memory"}));
+    EXPECT_FALSE(r.Watching());
+    EXPECT_TRUE(timers.interval) << "the next movie follows after the pause";
+    EXPECT_EQ(loading, (std::vector<bool>{true, false}));
+    r.IntervalTick();
+    EXPECT_EQ(control.Movie(), good);
+    EXPECT_TRUE(r.Watching());
+    EXPECT_EQ(logged.size(), 1u);
 }
 
 TEST_F(Rotation, ThePreviewPlaysSilencedCopiesAndSkipsAMissingMovie) {

@@ -109,6 +109,23 @@ TEST(Qbtool, DamagedAndLzmaMoviesAreClearErrors) {
     EXPECT_NE(mute.out.find("not supported"), std::string::npos) << mute.out;
 }
 
+TEST(Qbtool, AMovieTooLargeToPlayIsAOneLineError) {
+    // A compressed body that inflates past what any movie may hold, behind
+    // a header that claims all the room there is.
+    test::SwfWriter w({.FileLength = 0xFFFFFFFF});
+    w.ShowFrame().End();
+    test::Bytes plain = w.Movie();
+    plain.resize((size_t{128} << 20) + 1);
+    test::TempDir tmp;
+    const std::string path = tmp.Write("bomb.swf", test::CompressMovie(plain));
+    for (const char* command : {"trace", "render"}) {
+        auto r = RunTool(std::string(command) + " " + Quoted(path) + " -o " + Quoted(tmp.File("out.png")));
+        EXPECT_EQ(r.exitCode, 1) << command;
+        EXPECT_EQ(r.out, "qbtool: " + path + ": the movie needs more than the 256 MB of memory one movie may have\n")
+            << command;
+    }
+}
+
 TEST(Qbtool, MuteAndExtract) {
     test::TempDir tmp;
     auto movie = SoundMovie();

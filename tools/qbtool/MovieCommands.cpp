@@ -73,6 +73,7 @@ std::unique_ptr<qb::movie::Movie> Open(const Options& o, std::string& error,
     auto def = qb::movie::MovieDef::Load(std::move(*bytes), e);
     if (!def) {
         error = e == qb::swf::LoadError::Unsupported ? "unsupported movie compression: " + o.Movie
+                : e == qb::swf::LoadError::TooLarge  ? o.Movie + ": " + qb::swf::Describe(e)
                                                      : "not a movie: " + o.Movie;
         return nullptr;
     }

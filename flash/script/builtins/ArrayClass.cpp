@@ -29,7 +29,7 @@ Value Construct(Runtime& rt, CallArgs& c) {
         const double n = c.At(0).N;
         // The player gives up on the whole action list at a negative length.
         if (n < 0) throw ScriptAbort("An array cannot have a negative length.");
-        if (n >= 0 && n < static_cast<double>(ArrayObject::kMaxLength) && n == std::floor(n)) a->Resize(static_cast<size_t>(n));
+        if (n >= 0 && n < static_cast<double>(ArrayObject::kMaxLength) && n == std::floor(n)) a->Resize(rt.Objects(), static_cast<size_t>(n));
         else a->Elements.push_back(c.At(0));
     } else {
         a->Elements = c.Args;
@@ -58,11 +58,11 @@ Value JoinFn(Runtime& rt, CallArgs& c) {
 Value Push(Runtime& rt, CallArgs& c) {
     ArrayObject* a = AsArray(c.This);
     if (!a) return Value{};
+    rt.Objects().Reserve(c.Args.size() * ArrayObject::kSlotBytes);
     for (const Value& v : c.Args) {
         if (a->Elements.size() >= ArrayObject::kMaxLength) break;
         a->Elements.push_back(v);
     }
-    (void)rt;
     return Value::Num(static_cast<double>(a->Elements.size()));
 }
 
@@ -171,6 +171,24 @@ int Compare(Runtime& rt, const Value& a, const Value& b, int flags) {
     return x < y ? -1 : x > y ? 1 : 0;
 }
 
+// A stable merge sort that stays within its vector whatever `less`
+// answers: a script's compare function need not be an order at all (it may
+// answer at random), and the standard algorithms read past the ends then.
+template <class Less>
+void MergeSort(std::vector<size_t>& v, Less less) {
+    std::vector<size_t> merged(v.size());
+    for (size_t width = 1; width < v.size(); width *= 2) {
+        for (size_t lo = 0; lo < v.size(); lo += 2 * width) {
+            const size_t mid = std::min(lo + width, v.size()), hi = std::min(lo + 2 * width, v.size());
+            size_t i = lo, j = mid, k = lo;
+            while (i < mid && j < hi) merged[k++] = less(v[j], v[i]) ? v[j++] : v[i++];
+            while (i < mid) merged[k++] = v[i++];
+            while (j < hi) merged[k++] = v[j++];
+        }
+        v.swap(merged);
+    }
+}
+
 // Sorts `items` by `compare` (-1/0/1 for a before b), stably; returns
 // false when UNIQUESORT meets two equal ones. `order` receives the
 // original indices in their sorted order.
@@ -179,7 +197,7 @@ bool SortIndices(size_t n, Cmp compare, int flags, std::vector<size_t>& order) {
     order.resize(n);
     for (size_t i = 0; i < n; ++i) order[i] = i;
     bool equal = false;
-    std::stable_sort(order.begin(), order.end(), [&](size_t i, size_t j) {
+    MergeSort(order, [&](size_t i, size_t j) {
         int r = compare(i, j);
         if (r == 0) equal = true;
         if (flags & Descending) r = -r;

@@ -279,7 +279,10 @@ Value Clear(Runtime& rt, CallArgs& c) {
 
 Value LineStyle(Runtime& rt, CallArgs& c) {
     std::shared_ptr<movie::DisplayObject> keep;
-    if (auto* pen = Pen(rt, c, keep)) pen->LineStyle(Twips(rt, c.At(0)), Colour(rt, c.At(1), c.At(2)), c.At(0).IsUndefined());
+    if (auto* pen = Pen(rt, c, keep)) {
+        rt.Objects().Reserve(sizeof(swf::LineStyle));
+        pen->LineStyle(Twips(rt, c.At(0)), Colour(rt, c.At(1), c.At(2)), c.At(0).IsUndefined());
+    }
     return Value{};
 }
 
@@ -293,6 +296,7 @@ Value BeginFill(Runtime& rt, CallArgs& c) {
     }
     swf::FillStyle fill;
     fill.Color = Colour(rt, c.At(0), c.At(1));
+    rt.Objects().Reserve(sizeof(swf::FillStyle));
     pen->BeginFill(fill);
     return Value{};
 }
@@ -357,6 +361,7 @@ Value BeginGradientFill(Runtime& rt, CallArgs& c) {
         fill.Kind = swf::FillKind::Focal;
         fill.Gradient.Focal = std::clamp(focal, -1.0, 1.0);
     }
+    rt.Objects().Reserve(sizeof(swf::FillStyle));
     pen->BeginFill(fill);
     return Value{};
 }
@@ -373,16 +378,23 @@ Value MoveTo(Runtime& rt, CallArgs& c) {
     return Value{};
 }
 
+// Each edge drawn is charged to the script heap, which measures drawings
+// through their clips' faces.
 Value LineTo(Runtime& rt, CallArgs& c) {
     std::shared_ptr<movie::DisplayObject> keep;
-    if (auto* pen = Pen(rt, c, keep)) pen->LineTo(Twips(rt, c.At(0)), Twips(rt, c.At(1)));
+    if (auto* pen = Pen(rt, c, keep)) {
+        rt.Objects().Reserve(sizeof(swf::Edge));
+        pen->LineTo(Twips(rt, c.At(0)), Twips(rt, c.At(1)));
+    }
     return Value{};
 }
 
 Value CurveTo(Runtime& rt, CallArgs& c) {
     std::shared_ptr<movie::DisplayObject> keep;
-    if (auto* pen = Pen(rt, c, keep))
+    if (auto* pen = Pen(rt, c, keep)) {
+        rt.Objects().Reserve(sizeof(swf::Edge));
         pen->CurveTo(Twips(rt, c.At(0)), Twips(rt, c.At(1)), Twips(rt, c.At(2)), Twips(rt, c.At(3)));
+    }
     return Value{};
 }
 

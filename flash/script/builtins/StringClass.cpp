@@ -108,18 +108,23 @@ Value Split(Runtime& rt, CallArgs& c) {
         const double l = rt.ToInteger(c.At(1));
         limit = l < 0 ? limit : static_cast<size_t>(std::min(l, static_cast<double>(limit)));
     }
+    // Pieces are charged to the heap a block at a time, before they are made.
+    auto add = [&](std::string piece) {
+        if (out->Elements.size() % 4096 == 0) rt.Objects().Reserve(4096 * ArrayObject::kSlotBytes);
+        out->Elements.push_back(Value::Str(std::move(piece)));
+    };
     if (sep.empty()) {
-        for (size_t i = 0; i < s.size() && out->Elements.size() < limit; ++i) out->Elements.push_back(Value::Str(s.substr(i, 1)));
+        for (size_t i = 0; i < s.size() && out->Elements.size() < limit; ++i) add(s.substr(i, 1));
         return Value::Obj(out);
     }
     size_t from = 0;
     while (out->Elements.size() < limit) {
         const size_t at = s.find(sep, from);
         if (at == std::string::npos) {
-            out->Elements.push_back(Value::Str(s.substr(from)));
+            add(s.substr(from));
             break;
         }
-        out->Elements.push_back(Value::Str(s.substr(from, at - from)));
+        add(s.substr(from, at - from));
         from = at + sep.size();
     }
     return Value::Obj(out);

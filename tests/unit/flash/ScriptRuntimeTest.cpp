@@ -173,6 +173,47 @@ TEST(ScriptRuntime, ObjectsAndArrays) {
     EXPECT_EQ(Traced({script}), (Lines{"3", "c", "a", "b", "4", "9,10,100,1", "2"}));
 }
 
+// calls = 0; function cmp(a, b) { return ++calls == 1 ? 1 : -1; }
+// arr = [9, ..., 0]; arr.sort(cmp); arr.sort(NUMERIC); trace(arr);
+// A compare function that is no order (it contradicts itself) leaves the
+// array a reordering of what it held.
+TEST(ScriptRuntime, ASortByACompareFunctionThatIsNoOrderKeepsEveryElement) {
+    const std::string script = R"(
+        push "calls", 0
+        setVariable
+        function cmp(a, b)
+          push "calls", "calls"
+          getVariable
+          increment
+          setVariable
+          push 2, "calls"
+          getVariable
+          push 1
+          equals2
+          multiply
+          push 1
+          subtract
+          return
+        end
+        push "arr", 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10
+        initArray
+        setVariable
+        push "cmp"
+        getVariable
+        push 1, "arr"
+        getVariable
+        push "sort"
+        callMethod
+        pop
+        push 16, 1, "arr"
+        getVariable
+        push "sort"
+        callMethod
+        trace
+    )";
+    EXPECT_EQ(Traced({script}), Lines{"0,1,2,3,4,5,6,7,8,9"});
+}
+
 // o = {}; o.toString = 1; o.valueOf = 2; ASSetPropFlags(o, "valueOf", 1); for (k in o) trace(k);
 // A name hidden only on Object.prototype still shows on the object that
 // has its own; one the object hides stays hidden.
@@ -487,11 +528,44 @@ TEST(ScriptRuntime, TheCollectorFreesCyclesAndKeepsWhatIsReachable) {
     EXPECT_EQ(rt.Objects().Count(), after);
 }
 
+// Sets `name` to a string of 16 << doublings characters.
+std::string LongString(const std::string& name, int doublings) {
+    const std::string n = "\"" + name + "\"";
+    return "push " + n + ", \"0123456789abcdef\"\nsetVariable\npush \"i\", 0\nsetVariable\ndouble:\npush " + n + ", " +
+           n + "\ngetVariable\npush " + n + "\ngetVariable\nadd2\nsetVariable\npush \"i\", \"i\"\ngetVariable\n" +
+           "increment\nsetVariable\npush \"i\"\ngetVariable\npush " + std::to_string(doublings) + "\nless2\nif double\n";
+}
+
 TEST(ScriptRuntime, RunawayScriptsAreCutOffAndTheMoviePlaysOn) {
     const std::string forever = "push \"start\"\ntrace\nloop:\njump loop";
     const std::string recurse = "function f()\npush 0, \"f\"\ncallFunction\nend\npush 0, \"f\"\ncallFunction\npush \"no\"\ntrace";
     EXPECT_EQ(Traced({forever, "push \"later\"\ntrace"}, 7, 2), (Lines{"start", "later"}));
     EXPECT_EQ(Traced({recurse, "push \"later\"\ntrace"}, 7, 2), Lines{"later"});
+    // Handling a long string costs as many steps as the text it copies.
+    const std::string copying = LongString("s", 12) +
+                                "push \"n\", 0\nsetVariable\nloop:\npush \"s\"\ngetVariable\npop\npush \"n\", \"n\"\n"
+                                "getVariable\nincrement\nsetVariable\njump loop";
+    EXPECT_EQ(Traced({copying, "push \"n\"\ngetVariable\npush 20000\nless2\ntrace"}, 7, 2), Lines{"true"});
+}
+
+TEST(ScriptRuntime, ScriptsAskingForMoreMemoryThanTheMovieHasEndTheirActionList) {
+    // Each script traces "start", asks for far more than the heap's budget
+    // and would trace "end"; the next frame's script still runs.
+    const std::string longArray = "push \"a\", 0\ninitArray\nsetVariable\npush \"a\"\ngetVariable\npush \"length\", 10000000\nsetMember";
+    const std::string newArray = "push 10000000, 1, \"Array\"\nnewObject\npop";
+    for (const std::string& hungry : {longArray, newArray}) {
+        const std::string script = "push \"start\"\ntrace\n" + hungry + "\npush \"end\"\ntrace";
+        EXPECT_EQ(Traced({script, "push \"later\"\ntrace"}, 7, 2), (Lines{"start", "later"})) << hungry;
+    }
+    // A megabyte string kept a hundred times a frame: the third frame's
+    // script fills the heap and ends early.
+    auto keep = [](int upTo) {
+        return "more:\npush \"s\"\ngetVariable\npush 1, \"kept\"\ngetVariable\npush \"push\"\ncallMethod\npush " +
+               std::to_string(upTo) + "\nless2\nif more\npush \"stored\"\ntrace";
+    };
+    const std::string first = LongString("s", 16) + "push \"kept\", 0\ninitArray\nsetVariable\n" + keep(100);
+    EXPECT_EQ(Traced({first, keep(200), keep(300), "push \"later\"\ntrace"}, 7, 4),
+              (Lines{"stored", "stored", "later"}));
 }
 
 // _root.method(args...) as a listing, its result dropped.

@@ -250,6 +250,39 @@ TEST(Timeline, UnplayableFilesAreRefused) {
     EXPECT_EQ(error, swf::LoadError::NotAMovie);
 }
 
+TEST(Timeline, AMovieThatNeedsMoreMemoryThanItsBudgetIsRefused) {
+    // Small files whose definitions take far more than their bytes.
+    SwfWriter frames;
+    for (int i = 0; i < 20000; ++i) frames.ShowFrame();
+    frames.End();
+    SwfWriter shapes;
+    for (uint16_t id = 1; id <= 2000; ++id) Square(shapes, id);
+    shapes.ShowFrame().End();
+    for (const SwfWriter* w : {&frames, &shapes}) {
+        const Bytes movie = w->Movie();
+        swf::LoadError error;
+        EXPECT_NE(movie::MovieDef::Load(movie, error), nullptr);
+        EXPECT_EQ(movie::MovieDef::Load(movie, error, movie.size() + (64 << 10)), nullptr);
+        EXPECT_EQ(error, swf::LoadError::TooLarge);
+    }
+}
+
+TEST(Timeline, ACompressedMovieIsInflatedOnlyAsFarAsAMovieMayGo) {
+    // Lengths claimed far beyond what is there cost nothing; a body that
+    // inflates past the ceiling refuses the movie, whatever its header says.
+    SwfWriter w(MovieHeader{.FileLength = 0xFFFFFFFF});
+    w.ShowFrame().End();
+    const Bytes small = w.Movie();
+    Bytes bomb = small;
+    bomb.resize(swf::kMaxMovieBytes + 1);
+    bomb = CompressMovie(bomb);
+    swf::LoadError error;
+    EXPECT_NE(movie::MovieDef::Load(CompressMovie(small), error), nullptr);
+    EXPECT_EQ(movie::MovieDef::Load(bomb, error), nullptr);
+    EXPECT_EQ(error, swf::LoadError::TooLarge);
+    EXPECT_NE(swf::Describe(error).find("256 MB"), std::string::npos);
+}
+
 #ifndef _WIN32
 TEST(Timeline, AMovieWrittenByFfmpegShowsItsJpegFrames) {
     // Another program's idea of a movie: a JPEG bitmap and a shape filled
