@@ -199,13 +199,8 @@ std::u32string ShownText(const EditTextDef& field, std::string_view text, bool u
 TextExtent MeasureEditText(const EditTextDef& field, std::string_view text, bool utf8, HostGlyphCache* host) {
     TextExtent out;
     const FieldFont font(field, host);
-    LayoutParams p;
-    p.Width = field.Bounds.Width() - 2 * kGutter;
-    p.WordWrap = field.WordWrap;
-    p.Multiline = field.Multiline;
-    p.LeftMargin = field.LeftMargin, p.RightMargin = field.RightMargin, p.Indent = field.Indent;
     const auto advance = [&font](char32_t c) { return font.Advance(c); };
-    const auto lines = LayoutLines(ShownText(field, text, utf8), p, advance);
+    const auto lines = LayoutLines(ShownText(field, text, utf8), ParamsOf(field), advance);
     for (const TextLine& line : lines) {
         double width = 0;
         for (char32_t c : line.Chars) width += advance(c);
@@ -227,14 +222,8 @@ TextShape BuildEditText(const EditTextDef& field, std::string_view text, bool ut
     if (backdrop) AddBackdrop(out, field);
     const FieldFont font(field, host);
     if (!font.Usable()) return out.Finish();
-    LayoutParams p;
-    p.Width = field.Bounds.Width() - 2 * kGutter;
-    p.WordWrap = field.WordWrap;
-    p.Multiline = field.Multiline;
-    p.Align = field.Align;
-    p.LeftMargin = field.LeftMargin, p.RightMargin = field.RightMargin, p.Indent = field.Indent;
     const std::u32string shown = ShownText(field, text, utf8);
-    const auto lines = LayoutLines(shown, p, [&font](char32_t c) { return font.Advance(c); });
+    const auto lines = LayoutLines(shown, ParamsOf(field), [&font](char32_t c) { return font.Advance(c); });
     const uint32_t style = out.Style(field.Color);
     const uint16_t group = backdrop ? 1 : 0;
     const double left = field.Bounds.XMin + kGutter, top = field.Bounds.YMin + kGutter;

@@ -165,15 +165,17 @@ std::shared_ptr<const movie::MovieDef> FieldMovie(const std::string& script, boo
     return LoadMovie(w);
 }
 
+const std::string kFocusTheField = R"(
+    push "field", 1, "Selection"
+    getVariable
+    push "setFocus"
+    callMethod
+    pop
+)";
+
 TEST(FieldEditing, TypingGoesIntoTheFocusedFieldAndItsVariable) {
     Lines lines;
-    movie::Movie m(FieldMovie(R"(
-        push "field", 1, "Selection"
-        getVariable
-        push "setFocus"
-        callMethod
-        pop
-    )", true), nullptr, 0, [&](const std::string& l) { lines.push_back(l); });
+    movie::Movie m(FieldMovie(kFocusTheField, true), nullptr, 0, [&](const std::string& l) { lines.push_back(l); });
     // "k" is the button's before it is the field's; letters the
     // restriction refuses change nothing and tell nobody.
     m.TextInput(U"1k2x");
@@ -184,13 +186,7 @@ TEST(FieldEditing, TypingGoesIntoTheFocusedFieldAndItsVariable) {
 
 TEST(FieldEditing, AnInputMethodsCompositionShowsInTheFieldAndIsTypedWhenTheFocusGoes) {
     Lines lines;
-    movie::Movie m(FieldMovie(R"(
-        push "field", 1, "Selection"
-        getVariable
-        push "setFocus"
-        callMethod
-        pop
-    )"), nullptr, 0, [&](const std::string& l) { lines.push_back(l); });
+    movie::Movie m(FieldMovie(kFocusTheField), nullptr, 0, [&](const std::string& l) { lines.push_back(l); });
     m.TextInput(U"a");
     m.ImePreedit(U"\u4e2d", std::nullopt);
     m.ImePreedit(U"\u4e2d\u6587", 1u);  // the second replaces the first
