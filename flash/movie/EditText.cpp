@@ -216,7 +216,7 @@ TextExtent MeasureEditText(const EditTextDef& field, std::string_view text, bool
 }
 
 TextShape BuildEditText(const EditTextDef& field, std::string_view text, bool utf8, HostGlyphCache* host,
-                         std::optional<size_t> caret) {
+                         std::optional<size_t> caret, std::pair<size_t, size_t> selection) {
     GlyphShape out;
     const bool backdrop = field.Border || field.Background;
     if (backdrop) AddBackdrop(out, field);
@@ -225,7 +225,12 @@ TextShape BuildEditText(const EditTextDef& field, std::string_view text, bool ut
     const std::u32string shown = ShownText(field, text, utf8);
     const auto lines = LayoutLines(shown, ParamsOf(field), [&font](char32_t c) { return font.Advance(c); });
     const uint32_t style = out.Style(field.Color);
-    const uint16_t group = backdrop ? 1 : 0;
+    // Selected text shows white on black, the black under the letters.
+    const bool marked = selection.first < selection.second;
+    const uint16_t group = backdrop ? 1 : 0, textGroup = marked ? group + 1 : group;
+    const uint32_t mark = marked ? out.Style(swf::Rgba{0, 0, 0, 255}) : 0;
+    const uint32_t inverse = marked ? out.Style(swf::Rgba{255, 255, 255, 255}) : style;
+    const std::vector<size_t> starts = marked ? LineStarts(shown, lines) : std::vector<size_t>{};
     const double left = field.Bounds.XMin + kGutter, top = field.Bounds.YMin + kGutter;
     // A line height of zero or less still moves down, so lines stay apart.
     const double step = std::max(1.0, font.LineHeight());
@@ -235,10 +240,17 @@ TextShape BuildEditText(const EditTextDef& field, std::string_view text, bool ut
         // fit its text.
         if (lineTop >= field.Bounds.YMax && !field.AutoSize) break;
         const double baseline = lineTop + font.Ascent();
-        for (size_t i = 0; i < lines[n].Chars.size(); ++i)
-            font.Draw(out, lines[n].Chars[i], left + lines[n].X[i], baseline, style, group);
+        for (size_t i = 0; i < lines[n].Chars.size(); ++i) {
+            const double x = left + lines[n].X[i];
+            const size_t at = marked ? starts[n] + i : 0;
+            const bool selected = marked && at >= selection.first && at < selection.second;
+            if (selected)
+                out.AddBar(x, lineTop, x + font.Advance(lines[n].Chars[i]), lineTop + font.Ascent() + font.Descent(), mark,
+                           group);
+            font.Draw(out, lines[n].Chars[i], x, baseline, selected ? inverse : style, textGroup);
+        }
     }
-    if (caret) AddCaret(out, field, shown, lines, *caret, font.Ascent() + font.Descent(), step, style, group);
+    if (caret) AddCaret(out, field, shown, lines, *caret, font.Ascent() + font.Descent(), step, style, textGroup);
     return out.Finish();
 }
 

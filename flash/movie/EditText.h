@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace qb::swf { class Reader; }
 
@@ -59,9 +60,10 @@ TextExtent MeasureEditText(const EditTextDef& field, std::string_view text, bool
 // The field showing `text` as one shape: its background and border, then
 // the lines that fit its height. Glyphs come from the embedded font when
 // the field uses its outlines, from `host` otherwise (none: no text).
-// `caret`: where a field being typed into shows its caret.
+// `caret`: where a field being typed into shows its caret; `selection`:
+// the characters [first, second) shown selected.
 TextShape BuildEditText(const EditTextDef& field, std::string_view text, bool utf8, HostGlyphCache* host,
-                        std::optional<size_t> caret = std::nullopt);
+                        std::optional<size_t> caret = std::nullopt, std::pair<size_t, size_t> selection = {});
 
 // Where in `text` (as ShownText gives it) a click at (x, y) in the field's
 // space puts the caret: before the character whose left half it is on.

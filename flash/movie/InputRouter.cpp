@@ -235,6 +235,7 @@ void InputRouter::Move(double x, double y) {
     keysToFocus_ = false;
     // A move to where the pointer already is still tells the movie.
     if (moved) FollowDrag();
+    if (moved) ExtendSelection();
     Broadcast(EventMouseMove, "onMouseMove", "Mouse", "onMouseMove");
     if (moved) UpdateHover();
 }
@@ -264,6 +265,8 @@ void InputRouter::Down(double x, double y) {
             f->CaretAtBegin = false;
             f->Touch();
             movie_.MarkDirty();
+            // Dragging from here selects.
+            selecting_ = picked;
         }
     } else if (auto focus = Focus(); focus && focus->AsField()) {
         SetFocus(nullptr);
@@ -273,6 +276,8 @@ void InputRouter::Down(double x, double y) {
 void InputRouter::Up(double x, double y) {
     x_ = x, y_ = y;
     seen_ = true;
+    ExtendSelection();
+    selecting_.reset();
     keys_[1] = false;
     Broadcast(EventMouseUp, "onMouseUp", "Mouse", "onMouseUp");
     auto pressed = pressed_.Get(shown_);
@@ -385,6 +390,19 @@ void InputRouter::CommitComposition() {
     if (!f || f->Removed) return;
     f->SelBegin = f->SelEnd = std::min(begin, f->Rich().Chars.size());
     Edited(*f);
+}
+
+void InputRouter::ExtendSelection() {
+    auto obj = selecting_.lock();
+    EditField* f = obj ? obj->AsField() : nullptr;
+    if (!f || f->Removed || !keys_[1] || Focus() != obj) return;
+    // The selection runs from where the press fell to the pointer.
+    const size_t anchor = f->CaretAtBegin ? f->SelEnd : f->SelBegin;
+    const size_t at = FieldCharAtPointer(*f, true);
+    f->SelBegin = std::min(anchor, at), f->SelEnd = std::max(anchor, at);
+    f->CaretAtBegin = at < anchor;
+    f->Touch();
+    movie_.MarkDirty();
 }
 
 EditField* InputRouter::FocusedField() {

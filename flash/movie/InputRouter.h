@@ -151,6 +151,9 @@ private:
         size_t Begin = 0, Length = 0;
     };
     Composition composing_;
+    // The field whose text the held button is selecting.
+    std::weak_ptr<DisplayObject> selecting_;
+    void ExtendSelection();
     // The composition, if any, becomes typed text.
     void CommitComposition();
     std::bitset<256> keys_, toggled_;

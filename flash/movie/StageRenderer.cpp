@@ -100,15 +100,19 @@ const TextShape* StageRenderer::TextOf(const DisplayObject& obj) {
         key.push_back('\0');
         key += std::to_string(field->Revision());
         // A field being typed into shows where the next character goes.
+        // and what is selected in it.
         std::optional<size_t> caret;
-        if (!def.ReadOnly && movie_->Input().Focus().get() == field && field->SelBegin == field->SelEnd) {
-            caret = field->SelEnd;
-            key += "|" + std::to_string(*caret);
+        std::pair<size_t, size_t> selection;
+        if (movie_->Input().Focus().get() == field) {
+            if (field->SelBegin < field->SelEnd) selection = {field->SelBegin, field->SelEnd};
+            else if (!def.ReadOnly) caret = field->SelEnd;
+            key += "|" + std::to_string(caret.value_or(SIZE_MAX)) + "|" + std::to_string(selection.first) + "-" +
+                   std::to_string(selection.second);
         }
         return keep({&def, key}, [&] {
             EditTextDef plain = def;
             plain.Html = false;  // the field's text is plain already
-            return BuildEditText(plain, shown, movie_->Version() >= 6, &glyphs_, caret);
+            return BuildEditText(plain, shown, movie_->Version() >= 6, &glyphs_, caret, selection);
         });
     }
     return nullptr;

@@ -190,6 +190,25 @@ TEST(EditText, TheCaretIsAPixelWideBarBeforeItsCharacter) {
     }
 }
 
+TEST(EditText, SelectedLettersShowWhiteOnABlackBarUnderThem) {
+    const EditTextTag field{.Bounds = {0, 2000, 0, 1000}, .UseOutlines = true, .Font = 1, .Height = 240,
+                            .Rgba = 0xFF0000FF};
+    auto def = LoadMovie(FieldMovie(field));
+    const swf::ShapeDef plain = movie::BuildEditText(FieldOf(*def), "AAAA", true, nullptr).Outline;
+    const swf::ShapeDef marked = movie::BuildEditText(FieldOf(*def), "AAAA", true, nullptr, std::nullopt, {1, 3}).Outline;
+    // A bar under each of the two letters, drawn before them.
+    ASSERT_EQ(marked.Edges.size(), plain.Edges.size() + 8);
+    EXPECT_EQ(marked.Groups, 2);
+    std::vector<swf::Rgba> colours;
+    for (const auto& f : marked.Fills) colours.push_back(f.Color);
+    EXPECT_EQ(colours, (std::vector<swf::Rgba>{{255, 0, 0, 255}, {0, 0, 0, 255}, {255, 255, 255, 255}}));
+    int32_t left = INT32_MAX, right = INT32_MIN;
+    for (const auto& e : marked.Edges)
+        if (e.FillRight == 2 || e.FillLeft == 2) left = std::min({left, e.X0, e.X1}), right = std::max({right, e.X0, e.X1});
+    EXPECT_EQ(left, 40 + 180);
+    EXPECT_EQ(right, 40 + 3 * 180);
+}
+
 TEST(EditText, BorderIsAFramedWhiteBackgroundUnderTheText) {
     const swf::ShapeDef s =
         Build({.Bounds = {100, 1100, 200, 800}, .Border = true, .UseOutlines = true, .Font = 1, .Rgba = 0xFF0000FF}, "A");

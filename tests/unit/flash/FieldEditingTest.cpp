@@ -296,5 +296,55 @@ TEST(FieldEditing, TheKeyboardClicksTheFocusUntilThePointerMovesOrTheFocusIsHidd
     EXPECT_EQ(lines.size(), 2u);
 }
 
+TEST(FieldEditing, DraggingAcrossAFieldSelectsAndSelectionTellsWhere) {
+    // Blocks of 180 twips from the gutter at 40: the boundaries between
+    // letters at pixels 2, 11, 20, 29, 38.
+    SwfWriter w(MovieHeader{.Version = 8});
+    DefineFont2(w, 2, BlockFont());
+    EditTextTag tag;
+    tag.UseOutlines = true;
+    tag.Font = 2;
+    tag.Text = "AAAA";
+    DefineEditText(w, 1, tag);
+    Place(w, {.Depth = 1, .Character = 1, .Name = std::string("field")});
+    w.ShowFrame();
+    w.End();
+    Lines lines;
+    movie::Movie m(LoadMovie(w), nullptr, 0, [&](const std::string& l) { lines.push_back(l); });
+    const Bytes tell = Assemble(R"(
+        push 0, "Selection"
+        getVariable
+        push "getBeginIndex"
+        callMethod
+        trace
+        push 0, "Selection"
+        getVariable
+        push "getEndIndex"
+        callMethod
+        trace
+        push 0, "Selection"
+        getVariable
+        push "getCaretIndex"
+        callMethod
+        trace
+    )");
+    m.Scripts().RunActions(m.Root(), tell);
+    m.MouseDown(30, 8);
+    m.MouseMove(12, 8);
+    m.MouseUp(12, 8);
+    m.Scripts().RunActions(m.Root(), tell);
+    // A later move with the button up selects no more.
+    m.MouseMove(2, 8);
+    m.Scripts().RunActions(m.Root(), Assemble(R"(
+        push 4, 1, 2, "Selection"
+        getVariable
+        push "setSelection"
+        callMethod
+        pop
+    )"));
+    m.Scripts().RunActions(m.Root(), tell);
+    EXPECT_EQ(lines, (Lines{"-1", "-1", "-1", "1", "3", "1", "1", "4", "4"}));
+}
+
 }  // namespace
 }  // namespace qb::test
